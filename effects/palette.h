@@ -1,0 +1,23 @@
+// The VGA DAC palette: entry access through the ports, retrace wait, saved palette and fades.
+#pragma once
+#include <array>
+#include <cstdint>
+
+struct PaletteEntry {
+    std::uint8_t red;
+    std::uint8_t green;
+    std::uint8_t blue;
+    friend bool operator==(const PaletteEntry&, const PaletteEntry&) = default;
+};
+
+extern std::array<PaletteEntry, 256> saved_palette;
+
+PaletteEntry read_dac_entry(std::uint8_t index);
+void write_dac_entry(std::uint8_t index, std::uint8_t red, std::uint8_t green, std::uint8_t blue);
+void wait_vertical_retrace();
+void save_palette();
+void fade_in_palette();
+void fade_out_palette();
+void black_out_palette();
+
+void reset_palette_state();

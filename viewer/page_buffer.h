@@ -1,0 +1,21 @@
+// The off-screen page: PAGE_ROWS rows of 80 cells in one DOS memory block.
+#pragma once
+#include <cstdint>
+
+inline constexpr int PAGE_ROWS = 1500;
+inline constexpr std::uint32_t PAGE_BYTES = 240000;
+
+// A segment:offset reference; 0:0 is none.
+struct PageRef {
+    std::uint16_t segment = 0;
+    std::uint16_t offset = 0;
+    bool is_none() const { return segment == 0 && offset == 0; }
+};
+
+void allocate_page(PageRef& page, std::uint32_t byte_count);
+void release_page(PageRef page);
+void clear_page_row(PageRef page, int row);
+// The character byte of cell (row, column), both from 1; the attribute follows it.
+std::uint8_t* page_cell(PageRef page, int row, int column);
+// The first byte of page row `row` (from 1); the row's 160 bytes follow contiguously.
+std::uint8_t* page_row(PageRef page, int row);
