@@ -24,6 +24,7 @@ bool bios_store_keystroke(std::uint16_t word);
 // Ctrl-Break: sets the break flag and stores the word 0000h.
 void bios_ctrl_break();
 bool ctrl_break_pending();
+void clear_ctrl_break();
 // Number of keystrokes in the ring.
 int keystrokes_waiting();
 

@@ -1,0 +1,224 @@
+#include "platform/dos_directory.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <set>
+#include <vector>
+
+namespace {
+
+constexpr std::uint8_t NO_MORE_FILES = 18;
+
+struct DirectoryEntry {
+    std::string host_name;
+    std::string dos_name;
+};
+
+// The emulated disk's directory: the regular, non-hidden files of the current directory sorted
+// by name with case ignored, each with its 8.3 name. Built afresh by every search.
+std::vector<DirectoryEntry> directory;
+std::string search_pattern;
+std::size_t search_position = 0;
+std::string found_name;
+
+char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+std::string upper_case(std::string_view text) {
+    std::string out(text);
+    std::transform(out.begin(), out.end(), out.begin(), upper);
+    return out;
+}
+
+bool valid_name_character(char c) {
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) {
+        return true;
+    }
+    return std::string_view("!#$%&'()-@^_`{}~").find(c) != std::string_view::npos;
+}
+
+bool all_valid(std::string_view part) { return std::all_of(part.begin(), part.end(), valid_name_character); }
+
+// The name itself, upper-cased, when it is a valid 8.3 name; empty otherwise.
+std::string short_name_of(std::string_view host) {
+    const std::size_t dot = host.find('.');
+    const std::string_view base = host.substr(0, dot);
+    const std::string_view extension = dot == std::string_view::npos ? std::string_view() : host.substr(dot + 1);
+    if (base.empty() || base.size() > 8 || extension.size() > 3 || extension.find('.') != std::string_view::npos ||
+        !all_valid(base) || !all_valid(extension) || (dot != std::string_view::npos && extension.empty())) {
+        return {};
+    }
+    return upper_case(host);
+}
+
+// "LONGNA~1.LIT": the base without spaces and dots, other invalid characters as '_', cut so that
+// the tail fits in 8; the extension is the first three characters after the last dot.
+std::string alias_of(std::string_view host, const std::set<std::string>& taken) {
+    const std::size_t last_dot = host.rfind('.');
+    const std::string_view base = last_dot == std::string_view::npos || last_dot == 0 ? host : host.substr(0, last_dot);
+    const std::string_view extension =
+        last_dot == std::string_view::npos || last_dot == 0 ? std::string_view() : host.substr(last_dot + 1);
+    auto clean = [](std::string_view part, std::size_t limit) {
+        std::string out;
+        for (char c : part) {
+            if (out.size() == limit) {
+                break;
+            }
+            if (c == ' ' || c == '.') {
+                continue;
+            }
+            out.push_back(valid_name_character(c) ? upper(c) : '_');
+        }
+        return out;
+    };
+    std::string clean_base = clean(base, 8);
+    if (clean_base.empty()) {
+        clean_base = "_";
+    }
+    const std::string clean_extension = clean(extension, 3);
+    for (int n = 1;; ++n) {
+        const std::string tail = "~" + std::to_string(n);
+        std::string name = clean_base.substr(0, 8 - tail.size()) + tail;
+        if (!clean_extension.empty()) {
+            name += "." + clean_extension;
+        }
+        if (taken.count(name) == 0) {
+            return name;
+        }
+    }
+}
+
+bool is_regular_file(const struct dirent& entry) {
+    if (entry.d_type == DT_REG) {
+        return true;
+    }
+    if (entry.d_type != DT_LNK && entry.d_type != DT_UNKNOWN) {
+        return false;
+    }
+    struct stat info {};
+    return stat(entry.d_name, &info) == 0 && S_ISREG(info.st_mode);  // a link counts as its target
+}
+
+bool case_ignored_less(const std::string& a, const std::string& b) {
+    const std::string ua = upper_case(a);
+    const std::string ub = upper_case(b);
+    return ua != ub ? ua < ub : a < b;
+}
+
+void read_directory() {
+    directory.clear();
+    DIR* dir = opendir(".");
+    if (dir == nullptr) {
+        return;
+    }
+    while (const struct dirent* entry = readdir(dir)) {
+        if (entry->d_name[0] == '.' || !is_regular_file(*entry)) {
+            continue;  // hidden, or not a regular file
+        }
+        directory.push_back({entry->d_name, {}});
+    }
+    closedir(dir);
+    std::sort(directory.begin(), directory.end(),
+              [](const DirectoryEntry& a, const DirectoryEntry& b) { return case_ignored_less(a.host_name, b.host_name); });
+    std::set<std::string> taken;
+    for (DirectoryEntry& entry : directory) {
+        std::string name = short_name_of(entry.host_name);
+        if (!name.empty() && taken.insert(name).second) {
+            entry.dos_name = std::move(name);
+        }
+    }
+    for (DirectoryEntry& entry : directory) {
+        if (entry.dos_name.empty()) {
+            entry.dos_name = alias_of(entry.host_name, taken);
+            taken.insert(entry.dos_name);
+        }
+    }
+}
+
+// DOS wildcard match of one name part: '*' matches the rest, '?' any one character.
+bool part_matches(std::string_view pattern, std::string_view name) {
+    std::size_t i = 0;
+    for (; i < pattern.size(); ++i) {
+        if (pattern[i] == '*') {
+            return true;
+        }
+        if (i >= name.size()) {
+            return pattern[i] == '?' && pattern.find_first_not_of('?', i) == std::string_view::npos;
+        }
+        if (pattern[i] != '?' && upper(pattern[i]) != upper(name[i])) {
+            return false;
+        }
+    }
+    return i == name.size();
+}
+
+bool name_matches(std::string_view pattern, std::string_view name) {
+    auto split = [](std::string_view text) {
+        const std::size_t dot = text.rfind('.');
+        return dot == std::string_view::npos ? std::pair{text, std::string_view()}
+                                             : std::pair{text.substr(0, dot), text.substr(dot + 1)};
+    };
+    const auto [pattern_base, pattern_extension] = split(pattern);
+    const auto [base, extension] = split(name);
+    return part_matches(pattern_base, base) && part_matches(pattern_extension, extension);
+}
+
+std::uint8_t next_match() {
+    while (search_position < directory.size()) {
+        const DirectoryEntry& entry = directory[search_position++];
+        if (name_matches(search_pattern, entry.dos_name)) {
+            found_name = entry.dos_name;
+            return 0;
+        }
+    }
+    return NO_MORE_FILES;
+}
+
+const DirectoryEntry* find_dos_name(std::string_view dos_name) {
+    const std::string wanted = upper_case(dos_name);
+    for (const DirectoryEntry& entry : directory) {
+        if (entry.dos_name == wanted) {
+            return &entry;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+std::uint8_t dir_search_first(std::string_view pattern, std::uint8_t /*attribute: ordinary files only*/) {
+    read_directory();
+    search_pattern = std::string(pattern);
+    search_position = 0;
+    return next_match();
+}
+
+std::uint8_t dir_search_next() { return next_match(); }
+
+const std::string& dir_search_found_name() { return found_name; }
+
+std::string host_path_for(std::string_view dos_name) {
+    if (const DirectoryEntry* entry = find_dos_name(dos_name)) {
+        return entry->host_name;
+    }
+    return std::string(dos_name);
+}
+
+std::string locate_file(std::string_view name) {
+    if (name.empty()) {
+        return {};
+    }
+    struct stat info {};
+    if (stat(host_path_for(name).c_str(), &info) != 0 || S_ISDIR(info.st_mode)) {
+        return {};
+    }
+    return std::string(name);
+}
+
+void reset_dos_directory() {
+    directory.clear();
+    search_pattern.clear();
+    search_position = 0;
+    found_name.clear();
+}

@@ -1,0 +1,160 @@
+#include "platform/dos_files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <string>
+
+#include "platform/dos_directory.h"
+
+namespace {
+
+// DOS hands out handles from 5 on; 0-4 are the standard devices.
+constexpr FileHandle FIRST_HANDLE = 5;
+constexpr int OPEN_FILES_MAX = 15;
+
+struct OpenFile {
+    int fd = -1;
+    std::uint32_t position = 0;
+};
+
+std::array<OpenFile, OPEN_FILES_MAX> files;
+std::uint8_t last_error = 0;
+
+std::uint8_t dos_code_for(int host_error) {
+    switch (host_error) {
+    case ENOENT: return DOS_FILE_NOT_FOUND;
+    case ENOTDIR:
+    case ELOOP:
+    case ENAMETOOLONG: return DOS_PATH_NOT_FOUND;
+    case EMFILE:
+    case ENFILE: return DOS_TOO_MANY_OPEN_FILES;
+    case ENOMEM: return DOS_INSUFFICIENT_MEMORY;
+    case EIO: return DOS_READ_FAULT;
+    default: return DOS_ACCESS_DENIED;
+    }
+}
+
+OpenFile* file_for(FileHandle handle) {
+    const int index = handle - FIRST_HANDLE;
+    if (index < 0 || index >= OPEN_FILES_MAX || files[static_cast<std::size_t>(index)].fd < 0) {
+        last_error = DOS_INVALID_HANDLE;
+        return nullptr;
+    }
+    return &files[static_cast<std::size_t>(index)];
+}
+
+std::uint32_t dos_size(const struct stat& info) {
+    return info.st_size > 0xFFFFFFFF ? 0xFFFFFFFFu : static_cast<std::uint32_t>(info.st_size);
+}
+
+}  // namespace
+
+FileHandle file_open(std::string_view name) {
+    const std::string host = host_path_for(name);
+    // Non-blocking, so that a FIFO or device put in a file's place can never hang the open.
+    const int fd = open(host.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        last_error = dos_code_for(errno);
+        return -1;
+    }
+    struct stat info {};
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        close(fd);
+        last_error = DOS_ACCESS_DENIED;
+        return -1;
+    }
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        if (files[i].fd < 0) {
+            files[i] = {fd, 0};
+            return static_cast<FileHandle>(FIRST_HANDLE + static_cast<int>(i));
+        }
+    }
+    close(fd);
+    last_error = DOS_TOO_MANY_OPEN_FILES;
+    return -1;
+}
+
+std::uint32_t file_size(FileHandle handle) {
+    OpenFile* file = file_for(handle);
+    if (file == nullptr) {
+        return 0;
+    }
+    struct stat info {};
+    if (fstat(file->fd, &info) != 0) {
+        last_error = dos_code_for(errno);
+        return 0;
+    }
+    return dos_size(info);
+}
+
+void file_seek(FileHandle handle, std::uint32_t position) {
+    if (OpenFile* file = file_for(handle)) {
+        file->position = position;
+    }
+}
+
+std::uint16_t file_read(FileHandle handle, std::uint8_t* buffer, std::uint16_t count) {
+    OpenFile* file = file_for(handle);
+    if (file == nullptr) {
+        return 0;
+    }
+    std::uint16_t total = 0;
+    while (total < count) {
+        const ssize_t got = pread(file->fd, buffer + total, count - total, static_cast<off_t>(file->position));
+        if (got < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            last_error = dos_code_for(errno == EISDIR ? EACCES : errno);
+            break;
+        }
+        if (got == 0) {
+            break;  // end of file: a short read is no error
+        }
+        total = static_cast<std::uint16_t>(total + got);
+        file->position += static_cast<std::uint32_t>(got);
+    }
+    return total;
+}
+
+bool file_at_end(FileHandle handle) {
+    OpenFile* file = file_for(handle);
+    if (file == nullptr) {
+        return true;
+    }
+    struct stat info {};
+    if (fstat(file->fd, &info) != 0) {
+        last_error = dos_code_for(errno);
+        return true;
+    }
+    return file->position >= dos_size(info);
+}
+
+void file_close(FileHandle handle) {
+    if (OpenFile* file = file_for(handle)) {
+        close(file->fd);
+        *file = {};
+    }
+}
+
+std::uint8_t dos_io_result() {
+    const std::uint8_t code = last_error;
+    last_error = 0;
+    return code;
+}
+
+void set_dos_io_result(std::uint8_t code) { last_error = code; }
+
+void reset_dos_files() {
+    for (OpenFile& file : files) {
+        if (file.fd >= 0) {
+            close(file.fd);
+        }
+        file = {};
+    }
+    last_error = 0;
+}
