@@ -1,0 +1,39 @@
+// The scripted frontend: a virtual clock, keys from a script, snapshots to files.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "frontends/headless/key_script.h"
+#include "platform/host.h"
+
+// Thrown at the idle point after the script is used up.
+struct KeyScriptEnded {};
+
+class HeadlessHost : public Host {
+public:
+    // snapshot_dir empty: snapshots are not written.
+    HeadlessHost(KeyScript script, std::string snapshot_dir);
+
+    bool real_time() const override { return false; }
+    void present(const DisplayFrame& frame) override;
+    void pump_input() override {}
+    void idle(std::uint64_t max_wait_us) override;
+    void beep() override {}
+
+    // DIR/end.json (script ended) or DIR/exit.json with the exit code.
+    void write_final_snapshot(std::optional<int> exit_code);
+    std::uint64_t frames_presented() const { return frames_; }
+
+private:
+    void write_snapshot_file(const std::string& name, std::optional<int> exit_code);
+
+    KeyScript script_;
+    std::string snapshot_dir_;
+    std::size_t next_step_ = 0;
+    bool waiting_ = false;
+    std::uint64_t wait_until_us_ = 0;
+    int snapshots_written_ = 0;
+    std::uint64_t frames_ = 0;
+};

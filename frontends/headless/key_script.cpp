@@ -1,0 +1,115 @@
+#include "frontends/headless/key_script.h"
+
+#include <array>
+#include <cctype>
+#include <charconv>
+
+#include "platform/keyboard.h"
+
+namespace {
+
+struct NamedKey {
+    std::string_view name;
+    std::uint16_t word;
+};
+
+constexpr std::array<NamedKey, 9> NAMED_KEYS = {{
+    {"up", KEYSTROKE_UP},
+    {"down", KEYSTROKE_DOWN},
+    {"pgup", KEYSTROKE_PAGE_UP},
+    {"pgdn", KEYSTROKE_PAGE_DOWN},
+    {"home", KEYSTROKE_HOME},
+    {"end", KEYSTROKE_END},
+    {"enter", KEYSTROKE_ENTER},
+    {"esc", KEYSTROKE_ESCAPE},
+    {"ctrl-c", KEYSTROKE_CTRL_BREAK},
+}};
+
+std::string lower(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return out;
+}
+
+// One key of a group, from the front of `rest`; advances past it.
+std::optional<std::uint16_t> take_key(std::string_view& rest) {
+    if (lower(rest.substr(0, 4)) == "key:" && rest.size() >= 5) {
+        const auto character = static_cast<std::uint8_t>(rest[4]);
+        rest.remove_prefix(5);
+        const std::uint16_t word = keystroke_for_character(character);
+        if (word == 0) {
+            return std::nullopt;
+        }
+        return word;
+    }
+    const std::size_t plus = rest.find('+');
+    const std::string name = lower(rest.substr(0, plus));
+    rest.remove_prefix(plus == std::string_view::npos ? rest.size() : plus);
+    for (const NamedKey& key : NAMED_KEYS) {
+        if (key.name == name) {
+            return key.word;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<ScriptStep> parse_token(std::string_view token) {
+    const std::string lowered = lower(token);
+    if (lowered == "snap") {
+        return ScriptStep{ScriptStep::Kind::snap, {}, 0};
+    }
+    if (lowered.rfind("wait:", 0) == 0) {
+        std::uint64_t ms = 0;
+        const char* first = lowered.data() + 5;
+        const char* last = lowered.data() + lowered.size();
+        const auto [end, error] = std::from_chars(first, last, ms);
+        if (first == last || error != std::errc() || end != last) {
+            return std::nullopt;
+        }
+        return ScriptStep{ScriptStep::Kind::wait, {}, ms};
+    }
+    ScriptStep step{ScriptStep::Kind::keys, {}, 0};
+    std::string_view rest = token;
+    for (;;) {
+        const std::optional<std::uint16_t> key = take_key(rest);
+        if (!key) {
+            return std::nullopt;
+        }
+        step.keystrokes.push_back(*key);
+        if (rest.empty()) {
+            return step;
+        }
+        if (rest.front() != '+' || rest.size() == 1) {
+            return std::nullopt;
+        }
+        rest.remove_prefix(1);
+    }
+}
+
+}  // namespace
+
+std::optional<KeyScript> parse_key_script(std::string_view text, std::string& error) {
+    KeyScript script;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        if (std::isspace(static_cast<unsigned char>(text[i]))) {
+            ++i;
+            continue;
+        }
+        std::size_t end = i;
+        while (end < text.size() && !std::isspace(static_cast<unsigned char>(text[end]))) {
+            ++end;
+        }
+        const std::string_view token = text.substr(i, end - i);
+        const std::optional<ScriptStep> step = parse_token(token);
+        if (!step) {
+            error = "bad key script token '" + std::string(token) + "'";
+            return std::nullopt;
+        }
+        script.steps.push_back(*step);
+        i = end;
+    }
+    return script;
+}

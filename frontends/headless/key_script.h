@@ -1,0 +1,21 @@
+// The headless frontend's key script: keys, groups typed at one moment, waits and snapshots.
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct ScriptStep {
+    enum class Kind { keys, wait, snap };
+    Kind kind;
+    std::vector<std::uint16_t> keystrokes;  // keys: typed together; 0000h stands for Ctrl-C
+    std::uint64_t wait_ms = 0;
+};
+
+struct KeyScript {
+    std::vector<ScriptStep> steps;
+};
+
+// Parses the white-space separated tokens; on a bad token returns nothing and sets error.
+std::optional<KeyScript> parse_key_script(std::string_view text, std::string& error);
