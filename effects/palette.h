@@ -18,6 +18,11 @@ void wait_vertical_retrace();
 void save_palette();
 void fade_in_palette();
 void fade_out_palette();
+// One step of a fade: every entry, 0 to 255, read back from the DAC, each component moved one unit
+// towards its target (the saved palette, or 0), and written back. A fade is FADE_STEPS of these.
+inline constexpr int FADE_STEPS = 64;
+void fade_in_step();
+void fade_out_step();
 void black_out_palette();
 
 void reset_palette_state();

@@ -167,7 +167,8 @@ bool name_matches(std::string_view pattern, std::string_view name) {
 std::uint8_t next_match() {
     while (search_position < directory.size()) {
         const DirectoryEntry& entry = directory[search_position++];
-        if (name_matches(search_pattern, entry.dos_name)) {
+        // The host name must match too: "x.lite" has the alias "X~1.LIT" but is no LIT file.
+        if (name_matches(search_pattern, entry.dos_name) && name_matches(search_pattern, entry.host_name)) {
             found_name = entry.dos_name;
             return 0;
         }

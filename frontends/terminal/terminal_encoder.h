@@ -1,0 +1,89 @@
+// What a monitor shows, as bytes for a terminal: only the cells that changed since the last
+// frame, colours from the DAC in the terminal's colour depth, CP437 glyphs as UTF-8.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "frontends/terminal/terminal_size.h"
+#include "platform/host.h"
+#include "platform/screen_cell.h"
+
+enum class ColourMode : std::uint8_t {
+    truecolor,   // 24-bit SGR colours
+    palette256,  // nearest of the xterm 256-colour cube and grey ramp
+    ansi16,      // the 16 ANSI colours: a fade shows as a cut
+};
+
+// The rows that the page view scrolls; a frame that shows them shifted is drawn with the
+// terminal's own scrolling.
+inline constexpr int SCROLL_REGION_TOP = 1;
+inline constexpr int SCROLL_REGION_BOTTOM = 19;
+
+// A colour as the terminal is told it: 0xRRGGBB, an index of 256 or of the 16 ANSI colours.
+using TerminalColour = std::uint32_t;
+
+// The terminal colour of each attribute colour 0-15 under the DAC.
+std::array<TerminalColour, 16> attribute_colours(const DacTable& dac, ColourMode mode);
+// The nearest xterm colour (16-255, whose values every such terminal agrees on).
+int nearest_xterm_colour(std::uint8_t red, std::uint8_t green, std::uint8_t blue);
+// A 6-bit DAC component as 8 bits.
+constexpr std::uint8_t dac_component_8bit(std::uint8_t value) {
+    return static_cast<std::uint8_t>((static_cast<unsigned>(value & 0x3F) * 255 + 31) / 63);
+}
+
+class TerminalEncoder {
+public:
+    explicit TerminalEncoder(ColourMode mode);
+
+    ColourMode colour_mode() const { return mode_; }
+    // The next frame clears the terminal and writes every cell (start, resize).
+    void request_full_redraw() { full_redraw_ = true; }
+    // The next encoded output rings the terminal's bell.
+    void add_bell() { bell_ = true; }
+    // The bytes that turn what the terminal shows into frame: empty when nothing changed. The
+    // view stays valid until the next call.
+    std::string_view encode(const DisplayFrame& frame, TerminalSize size);
+
+private:
+    // A cell as the terminal shows it. A blank's foreground is not visible: ANY_COLOUR.
+    struct ShownCell {
+        TerminalColour foreground;
+        TerminalColour background;
+        std::uint8_t code;
+        friend bool operator==(const ShownCell&, const ShownCell&) = default;
+    };
+    using Screen = std::array<ShownCell, SCREEN_CELLS>;
+
+    void resolve(const DisplayFrame& frame);
+    void write_notice(TerminalSize size);
+    void begin_full_redraw();
+    void scroll_if_shifted(TerminalSize size);
+    void scroll_region(int shift, TerminalSize size);
+    void write_changed_cells(TerminalSize size);
+    void move_to(int column, int row);
+    int gap_rewrite_cost(int column, int row) const;
+    void write_cell(const ShownCell& cell, int column, TerminalSize size);
+    void set_pen(const ShownCell& cell);
+    void place_cursor(const DisplayFrame& frame);
+    bool rows_equal(int new_row, int shown_row) const;
+    void append_colour(TerminalColour colour, bool background);
+    void append_number(int value);
+    void append_cursor_position(int column, int row);
+
+    ColourMode mode_;
+    std::string out_;
+    Screen next_{};
+    Screen shown_{};
+    bool full_redraw_ = true;
+    bool bell_ = false;
+    bool notice_shown_ = false;
+    TerminalSize size_{};
+    // What the terminal's pen and cursor are now; 0 (column, row) and NO_COLOUR mean unknown.
+    TerminalColour pen_foreground_;
+    TerminalColour pen_background_;
+    int cursor_column_ = 0;
+    int cursor_row_ = 0;
+    bool host_cursor_shown_ = false;
+};

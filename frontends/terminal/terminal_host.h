@@ -1,0 +1,72 @@
+// The terminal frontend: the emulated screen in the user's terminal, keys from its input.
+#pragma once
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "frontends/terminal/terminal_encoder.h"
+#include "frontends/terminal/terminal_keys.h"
+#include "frontends/terminal/terminal_session.h"
+#include "platform/host.h"
+
+enum class ColourChoice : std::uint8_t {
+    automatic,  // from COLORTERM and TERM
+    truecolor,
+    palette256,
+    ansi16,
+};
+
+// The --color names: "auto", "truecolor", "256", "16"; any other name is automatic.
+ColourChoice parse_colour_mode(std::string_view name);
+
+// automatic: 24-bit when COLORTERM is truecolor or 24bit, else 256 colours when TERM names a
+// 256color terminal, else 16. Either variable may be null (unset).
+ColourMode choose_colour_mode(ColourChoice choice, const char* colorterm, const char* term);
+
+// A message for the normal screen: its control characters dropped (line feeds kept) and line
+// ends at its end trimmed.
+std::string printable_message(std::string_view utf8);
+
+class TerminalHost : public Host {
+public:
+    explicit TerminalHost(ColourChoice colours = ColourChoice::automatic);
+    ~TerminalHost() override;
+    TerminalHost(const TerminalHost&) = delete;
+    TerminalHost& operator=(const TerminalHost&) = delete;
+
+    // Enters the session (raw mode, alternate screen). Throws std::runtime_error when standard
+    // output is no terminal that can be set up.
+    void start();
+    // Restores the terminal, then prints message_utf8 and a line feed on standard output unless
+    // the message is empty. exit_code is the code the program ends with; the caller returns it.
+    void finish(int exit_code, const std::string& message_utf8);
+
+    ColourMode colour_mode() const { return encoder_.colour_mode(); }
+
+    bool real_time() const override { return true; }
+    void present(const DisplayFrame& frame) override;
+    void pump_input() override;
+    void idle(std::uint64_t max_wait_us) override;
+    void beep() override;
+
+private:
+    using Clock = std::chrono::steady_clock;
+
+    bool flush_pending_output();
+    void drain_pending_output();
+    void note_resize();
+    // Reads what has arrived and stores its keys; the number of keys and breaks delivered.
+    int read_input();
+    int deliver(const DecodedKeys& keys);
+    int escape_timeout_check(Clock::time_point now);
+
+    TerminalSession session_;
+    TerminalEncoder encoder_;
+    KeyDecoder decoder_;
+    TerminalSize size_{};
+    // The part of the last encoded frame that the terminal has not taken yet.
+    std::string_view pending_output_;
+    Clock::time_point last_input_{};
+    bool started_ = false;
+};

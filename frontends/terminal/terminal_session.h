@@ -1,0 +1,45 @@
+// The user's terminal while packview runs: raw input, alternate screen, host cursor hidden, no
+// autowrap; put back as it was on every way out, crashes and fatal signals included.
+#pragma once
+#include <string_view>
+
+#include <termios.h>
+
+#include "frontends/terminal/terminal_size.h"
+
+bool standard_output_is_terminal();
+
+// Written when the session begins: alternate screen, host cursor hidden, autowrap off.
+std::string_view terminal_enter_sequence();
+// Written on the way out: colours reset, no scroll region, autowrap on, cursor visible, normal
+// screen back.
+std::string_view terminal_restore_sequence();
+// The terminal modes while running: no echo, no line editing, no signals from keys (Ctrl-C
+// arrives as 03h), no output processing, reads that never wait.
+termios raw_terminal_mode(const termios& saved);
+
+// One session at a time: the signal handlers restore the terminal from process-wide state.
+class TerminalSession {
+public:
+    TerminalSession() = default;
+    ~TerminalSession();
+    TerminalSession(const TerminalSession&) = delete;
+    TerminalSession& operator=(const TerminalSession&) = delete;
+
+    // Saves the modes, enters raw mode and the alternate screen and installs the handlers.
+    // False when standard output is no terminal or another session is active.
+    bool enter();
+    // Restores the terminal exactly and the previous signal handlers. Does nothing when not
+    // active.
+    void leave();
+    bool active() const;
+
+    // The terminal, opened for this session without blocking (reads give what has arrived).
+    int terminal_fd() const;
+    // Becomes readable when the terminal is resized (or the program resumes after a stop).
+    int wakeup_fd() const;
+    // True once after each resize: the frame must be redrawn whole at size().
+    bool take_resize();
+    // The terminal's size; 80x25 when the terminal does not say.
+    TerminalSize size() const;
+};

@@ -1,0 +1,228 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/console.h"
+#include "platform/host.h"
+#include "platform/keyboard.h"
+#include "platform/machine.h"
+#include "platform/program_exit.h"
+#include "platform/video_text.h"
+
+namespace {
+
+// A host that only counts beeps.
+class BeepCounter : public Host {
+public:
+    bool real_time() const override { return false; }
+    void present(const DisplayFrame&) override {}
+    void pump_input() override {}
+    void idle(std::uint64_t) override {}
+    void beep() override { ++beeps; }
+    int beeps = 0;
+};
+
+struct Cell {
+    int column;
+    int row;
+    std::uint8_t character;
+    std::uint8_t attribute;
+};
+
+unsigned cell_word(int column, int row) {
+    const std::size_t at = cell_offset(column, row);
+    return static_cast<unsigned>(video_text[at] << 8 | video_text[at + 1]);
+}
+
+class ConsoleTest : public ::testing::Test {
+protected:
+    void SetUp() override { platform_startup(&host); }
+    void TearDown() override { platform_startup(nullptr); }
+
+    // Row r starts with the marker character 'a' + r - 1 in attribute 1Fh.
+    static void mark_rows() {
+        for (int row = 1; row <= SCREEN_ROWS; ++row) {
+            video_text[cell_offset(1, row)] = static_cast<std::uint8_t>('a' + row - 1);
+            video_text[cell_offset(1, row) + 1] = 0x1F;
+        }
+    }
+
+    BeepCounter host;
+};
+
+struct WriteCase {
+    const char* name;
+    int column;
+    int row;
+    std::string text;
+    std::vector<Cell> cells;
+    int end_column;
+    int end_row;
+    int beeps;
+};
+
+const WriteCase WRITE_CASES[] = {
+    {"plain text", 10, 5, "AB", {{10, 5, 'A', 0x4E}, {11, 5, 'B', 0x4E}, {12, 5, ' ', 0x07}}, 12, 5, 0},
+    {"bell beeps and stores nothing", 10, 5, "A\x07" "B", {{10, 5, 'A', 0x4E}, {11, 5, 'B', 0x4E}}, 12, 5, 1},
+    {"backspace", 10, 5, "AB\x08" "C", {{10, 5, 'A', 0x4E}, {11, 5, 'C', 0x4E}}, 12, 5, 0},
+    {"backspace stops at column 1", 1, 5, "\x08\x08X", {{1, 5, 'X', 0x4E}, {2, 5, ' ', 0x07}}, 2, 5, 0},
+    {"line feed keeps the column", 10, 5, "A\nB", {{10, 5, 'A', 0x4E}, {11, 6, 'B', 0x4E}, {10, 6, ' ', 0x07}}, 12, 6, 0},
+    {"carriage return", 10, 5, "AB\rC", {{1, 5, 'C', 0x4E}, {10, 5, 'A', 0x4E}, {11, 5, 'B', 0x4E}}, 2, 5, 0},
+    {"NUL is stored", 10, 5, std::string("A\0B", 3), {{11, 5, 0x00, 0x4E}, {12, 5, 'B', 0x4E}}, 13, 5, 0},
+    {"other control bytes are stored", 10, 5, "\x01\x09\x0b\x0c\x1b\x7f\xff",
+     {{10, 5, 0x01, 0x4E}, {11, 5, 0x09, 0x4E}, {12, 5, 0x0B, 0x4E}, {13, 5, 0x0C, 0x4E}, {14, 5, 0x1B, 0x4E}, {15, 5, 0x7F, 0x4E},
+      {16, 5, 0xFF, 0x4E}},
+     17, 5, 0},
+    {"wrap past column 80", 79, 5, "ABC", {{79, 5, 'A', 0x4E}, {80, 5, 'B', 0x4E}, {1, 6, 'C', 0x4E}}, 2, 6, 0},
+    {"column 80 leaves the cursor on the next row", 80, 5, "A", {{80, 5, 'A', 0x4E}}, 1, 6, 0},
+    {"carriage return and line feed", 10, 5, "A\r\nB", {{1, 6, 'B', 0x4E}}, 2, 6, 0},
+};
+
+TEST_F(ConsoleTest, WriteActsOnControlCharactersAndWraps) {
+    for (const WriteCase& c : WRITE_CASES) {
+        platform_startup(&host);
+        host.beeps = 0;
+        text_attribute = 0x4E;
+        console_goto(c.column, c.row);
+        console_write(c.text);
+        for (const Cell& cell : c.cells) {
+            EXPECT_EQ(cell_word(cell.column, cell.row), static_cast<unsigned>(cell.character << 8 | cell.attribute))
+                << c.name << " at " << cell.column << "," << cell.row;
+        }
+        EXPECT_EQ(cursor_column(), c.end_column) << c.name;
+        EXPECT_EQ(cursor_row(), c.end_row) << c.name;
+        EXPECT_EQ(host.beeps, c.beeps) << c.name;
+        EXPECT_EQ(text_attribute, 0x4E) << c.name;
+    }
+}
+
+TEST_F(ConsoleTest, SingleCharactersAndLineEnds) {
+    text_attribute = 0x4E;
+    console_goto(10, 5);
+    console_write_char('Q');
+    console_write_char(0x07);
+    EXPECT_EQ(cell_word(10, 5), 0x514Eu);
+    EXPECT_EQ(host.beeps, 1);
+    console_write_line();
+    EXPECT_EQ(cursor_column(), 1);
+    EXPECT_EQ(cursor_row(), 6);
+}
+
+TEST_F(ConsoleTest, ScrollsUpOneRowPastRow25) {
+    struct ScrollCase {
+        const char* name;
+        int column;
+        std::string text;
+        int end_column;
+    };
+    const ScrollCase cases[] = {
+        {"wrap on row 25", 80, "AB", 2},
+        {"line feed on row 25", 5, "\n", 5},
+    };
+    for (const ScrollCase& c : cases) {
+        platform_startup(&host);
+        mark_rows();
+        text_attribute = 0x4E;
+        console_goto(c.column, 25);
+        console_write(c.text);
+        for (int row = 1; row <= 24; ++row) {
+            EXPECT_EQ(cell_word(1, row), static_cast<unsigned>(('a' + row) << 8 | 0x1F)) << c.name << " row " << row;
+        }
+        EXPECT_EQ(cursor_column(), c.end_column) << c.name;
+        EXPECT_EQ(cursor_row(), 25) << c.name;
+        for (int column = c.end_column; column <= 80; ++column) {
+            EXPECT_EQ(cell_word(column, 25), 0x204Eu) << c.name << " column " << column;
+        }
+    }
+    // The wrap case: A stayed at column 80 and moved up with its row, B starts row 25.
+    platform_startup(&host);
+    text_attribute = 0x4E;
+    console_goto(80, 25);
+    console_write("AB");
+    EXPECT_EQ(cell_word(80, 24), 0x414Eu);
+    EXPECT_EQ(cell_word(1, 25), 0x424Eu);
+}
+
+TEST_F(ConsoleTest, GotoIgnoresPositionsOutsideTheScreen) {
+    const std::pair<int, int> outside[] = {{0, 1}, {81, 1}, {1, 0}, {1, 26}, {-1, -1}, {0, 0}, {200, 30}};
+    for (const auto& [column, row] : outside) {
+        console_goto(7, 9);
+        console_goto(column, row);
+        EXPECT_EQ(cursor_column(), 7) << column << "," << row;
+        EXPECT_EQ(cursor_row(), 9) << column << "," << row;
+    }
+    console_goto(80, 25);
+    EXPECT_EQ(cursor_column(), 80);
+    EXPECT_EQ(cursor_row(), 25);
+    console_goto(1, 1);
+    EXPECT_EQ(cursor_column(), 1);
+    EXPECT_EQ(cursor_row(), 1);
+}
+
+TEST_F(ConsoleTest, ForegroundAndBackgroundChangeTheAttribute) {
+    struct ColourCase {
+        bool foreground;
+        std::uint8_t before;
+        std::uint8_t value;
+        std::uint8_t after;
+    };
+    const ColourCase cases[] = {
+        {true, 0x07, 31, 0x8F}, {true, 0x07, 8, 0x08},   {true, 0x8F, 7, 0x07},  {true, 0x1E, 0x10, 0x90},
+        {true, 0x70, 15, 0x7F}, {true, 0x4A, 0xFF, 0xCF}, {false, 0x8F, 0, 0x8F}, {false, 0x07, 9, 0x17},
+        {false, 0x8F, 7, 0xFF}, {false, 0x7F, 0, 0x0F},
+    };
+    for (const ColourCase& c : cases) {
+        text_attribute = c.before;
+        if (c.foreground) {
+            set_foreground(c.value);
+        } else {
+            set_background(c.value);
+        }
+        EXPECT_EQ(text_attribute, c.after) << (c.foreground ? "foreground " : "background ") << int{c.value} << " on "
+                                           << int{c.before};
+    }
+}
+
+TEST_F(ConsoleTest, ClearFillsInTheAttributeAndHomesTheCursor) {
+    mark_rows();
+    text_attribute = 0x8F;
+    console_goto(40, 12);
+    console_clear();
+    for (int row = 1; row <= SCREEN_ROWS; ++row) {
+        for (int column = 1; column <= SCREEN_COLUMNS; ++column) {
+            ASSERT_EQ(cell_word(column, row), 0x208Fu) << column << "," << row;
+        }
+    }
+    EXPECT_EQ(cursor_column(), 1);
+    EXPECT_EQ(cursor_row(), 1);
+    EXPECT_EQ(text_attribute, 0x8F);
+}
+
+TEST_F(ConsoleTest, StartUpTakesTheAttributeUnderTheCursorWithoutBit7) {
+    EXPECT_EQ(text_attribute, 0x07);
+    EXPECT_EQ(cursor_shape(), CURSOR_NORMAL);
+    EXPECT_FALSE(bright_backgrounds());
+    video_text[cell_offset(1, 1) + 1] = 0x9E;
+    reset_console();
+    EXPECT_EQ(text_attribute, 0x1E);
+}
+
+TEST_F(ConsoleTest, CtrlBreakStopsTheNextWrite) {
+    text_attribute = 0x4E;
+    console_goto(10, 5);
+    bios_ctrl_break();
+    try {
+        console_write("XY");
+        FAIL() << "the write went on";
+    } catch (const ProgramExit& exit) {
+        EXPECT_EQ(exit.code, 255);
+    }
+    EXPECT_EQ(cell_word(10, 5), 0x5E4Eu);
+    EXPECT_EQ(cell_word(11, 5), 0x434Eu);
+    EXPECT_EQ(cell_word(12, 5), 0x2007u);  // X and Y were not written
+    EXPECT_EQ(cursor_column(), 1);
+    EXPECT_EQ(cursor_row(), 6);
+}
+
+}  // namespace

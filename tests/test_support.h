@@ -1,0 +1,328 @@
+// Shared test fixtures: temporary packs, a working-directory guard, runs of the real binary and a
+// reader for the headless snapshots.
+#pragma once
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/vga_ports.h"
+
+namespace test_support {
+
+inline std::string read_host_file(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A fresh directory under the system's temporary directory, removed with everything in it.
+class TempDir {
+public:
+    TempDir() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "packview-test-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr) {
+            throw std::runtime_error("mkdtemp failed");
+        }
+        path_ = pattern;
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    ~TempDir() {
+        std::error_code ignored;
+        std::filesystem::permissions(path_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ignored);
+        std::filesystem::remove_all(path_, ignored);
+    }
+
+    const std::filesystem::path& path() const { return path_; }
+    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+    // Writes a file of exactly these bytes.
+    std::filesystem::path write(const std::string& name, std::string_view bytes) const {
+        const std::filesystem::path file = path_ / name;
+        std::ofstream out(file, std::ios::binary | std::ios::trunc);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        if (!out) {
+            throw std::runtime_error("cannot write " + file.string());
+        }
+        return file;
+    }
+
+    std::filesystem::path make_directory(const std::string& name) const {
+        std::filesystem::create_directory(path_ / name);
+        return path_ / name;
+    }
+
+private:
+    std::filesystem::path path_;
+};
+
+// Changes into a directory for the guard's lifetime.
+class ChdirGuard {
+public:
+    explicit ChdirGuard(const std::filesystem::path& directory) : previous_(std::filesystem::current_path()) {
+        std::filesystem::current_path(directory);
+    }
+    ChdirGuard(const ChdirGuard&) = delete;
+    ChdirGuard& operator=(const ChdirGuard&) = delete;
+    ~ChdirGuard() {
+        std::error_code ignored;
+        std::filesystem::current_path(previous_, ignored);
+    }
+
+private:
+    std::filesystem::path previous_;
+};
+
+// A 128-byte SAUCE record: id, version, then title (35 bytes) and author (20 bytes), NUL-filled;
+// the remaining fields are filled with 'x' so that a reader taking too many bytes shows it.
+inline std::string sauce_record(std::string_view title, std::string_view author, std::string_view id = "SAUCE",
+                                std::string_view version = "00") {
+    std::string record(128, 'x');
+    record.replace(0, 5, std::string(id.substr(0, 5)) + std::string(5 - std::min<std::size_t>(id.size(), 5), ' '));
+    record.replace(5, 2, std::string(version.substr(0, 2)));
+    record.replace(7, 35, std::string(35, '\0'));
+    record.replace(7, std::min<std::size_t>(title.size(), 35), title.substr(0, 35));
+    record.replace(42, 20, std::string(20, '\0'));
+    record.replace(42, std::min<std::size_t>(author.size(), 20), author.substr(0, 20));
+    return record;
+}
+
+// The labels a file without a record gets: 34 and 16 characters.
+inline const std::string DEFAULT_TITLE = "\"Untitled\"" + std::string(24, ' ');
+inline const std::string DEFAULT_AUTHOR = "Anonymous" + std::string(7, ' ');
+
+struct RunResult {
+    int status = -1;  // exit status, or 128 + signal
+    std::string out;
+    std::string err;
+};
+
+// Runs the packview binary with arguments, in `directory` when given, stdin from /dev/null.
+// `prefix` goes before the binary (for example a command that drops privileges).
+inline RunResult run_packview(const std::vector<std::string>& arguments, const std::filesystem::path& directory = {},
+                              const std::vector<std::string>& prefix = {}) {
+    TempDir capture;
+    const std::string out_path = (capture / "stdout").string();
+    const std::string err_path = (capture / "stderr").string();
+    std::vector<std::string> command = prefix;
+    command.push_back(PACKVIEW_BINARY);
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& part : command) {
+        argv.push_back(part.data());
+    }
+    argv.push_back(nullptr);
+
+    const pid_t child = fork();
+    if (child == 0) {
+        const int in = open("/dev/null", O_RDONLY);
+        const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 ||
+            (!directory.empty() && chdir(directory.c_str()) != 0)) {
+            _exit(126);
+        }
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    RunResult result;
+    int raw = 0;
+    if (child < 0 || waitpid(child, &raw, 0) != child) {
+        return result;
+    }
+    result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+    result.out = read_host_file(out_path);
+    result.err = read_host_file(err_path);
+    return result;
+}
+
+// One headless snapshot file, read back.
+struct Snapshot {
+    double time_ms = -1;
+    std::string screen;  // 8000 hex digits
+    std::string dac;     // 1536 hex digits
+    int cursor_column = 0;
+    int cursor_row = 0;
+    std::string cursor_shape;
+    std::optional<bool> bright_backgrounds;
+    std::string text_attribute;
+    std::vector<std::string> text;
+    std::optional<int> exit_code;
+
+    // The 4000 bytes of the screen.
+    std::vector<std::uint8_t> cells() const {
+        std::vector<std::uint8_t> bytes;
+        for (std::size_t i = 0; i + 1 < screen.size(); i += 2) {
+            bytes.push_back(static_cast<std::uint8_t>(std::stoi(screen.substr(i, 2), nullptr, 16)));
+        }
+        return bytes;
+    }
+    // The cell at (column, row), both from 1, as the PC reads the word: attribute x 256 +
+    // character, so a blank is 0720h.
+    unsigned cell(int column, int row) const {
+        const std::size_t at = (static_cast<std::size_t>(row - 1) * 80 + static_cast<std::size_t>(column - 1)) * 4;
+        const auto byte = [&](std::size_t offset) { return static_cast<unsigned>(std::stoul(screen.substr(offset, 2), nullptr, 16)); };
+        return byte(at + 2) << 8 | byte(at);
+    }
+    // The character bytes of `length` cells from (column, row).
+    std::string characters(int column, int row, int length) const {
+        std::string out;
+        for (int i = 0; i < length; ++i) {
+            out.push_back(static_cast<char>(cell(column + i, row) & 0xFF));
+        }
+        return out;
+    }
+};
+
+namespace detail {
+
+inline void append_utf8(std::string& out, unsigned code) {
+    if (code < 0x80) {
+        out.push_back(static_cast<char>(code));
+    } else if (code < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (code >> 6)));
+        out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xE0 | (code >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+    }
+}
+
+// A JSON string starting at json[at] == '"'; at moves past it.
+inline std::optional<std::string> read_string(const std::string& json, std::size_t& at) {
+    if (at >= json.size() || json[at] != '"') {
+        return std::nullopt;
+    }
+    std::string out;
+    for (++at; at < json.size(); ++at) {
+        const char c = json[at];
+        if (c == '"') {
+            ++at;
+            return out;
+        }
+        if (c != '\\') {
+            out.push_back(c);
+            continue;
+        }
+        if (++at >= json.size()) {
+            return std::nullopt;
+        }
+        switch (json[at]) {
+        case 'u':
+            if (at + 4 >= json.size()) {
+                return std::nullopt;
+            }
+            append_utf8(out, static_cast<unsigned>(std::stoul(json.substr(at + 1, 4), nullptr, 16)));
+            at += 4;
+            break;
+        case 'n': out.push_back('\n'); break;
+        case 't': out.push_back('\t'); break;
+        default: out.push_back(json[at]);
+        }
+    }
+    return std::nullopt;
+}
+
+// Position just after `"name":` and any spaces, or npos.
+inline std::size_t value_start(const std::string& json, std::string_view name) {
+    const std::string key = "\"" + std::string(name) + "\":";
+    std::size_t at = json.find(key);
+    if (at == std::string::npos) {
+        return at;
+    }
+    at += key.size();
+    while (at < json.size() && (json[at] == ' ' || json[at] == '\n')) {
+        ++at;
+    }
+    return at;
+}
+
+// The bare token of a number, boolean or array value.
+inline std::string bare_value(const std::string& json, std::string_view name) {
+    const std::size_t at = value_start(json, name);
+    if (at == std::string::npos) {
+        return {};
+    }
+    const std::size_t end = json[at] == '[' ? json.find(']', at) + 1 : json.find_first_of(",\n}", at);
+    return json.substr(at, end - at);
+}
+
+inline std::string string_value(const std::string& json, std::string_view name) {
+    std::size_t at = value_start(json, name);
+    if (at == std::string::npos) {
+        return {};
+    }
+    return read_string(json, at).value_or("");
+}
+
+}  // namespace detail
+
+// Reads the fields of a snapshot; missing fields stay at their empty values.
+inline Snapshot parse_snapshot(const std::string& json) {
+    Snapshot s;
+    if (const std::string time = detail::bare_value(json, "time_ms"); !time.empty()) {
+        s.time_ms = std::stod(time);
+    }
+    s.screen = detail::string_value(json, "screen");
+    s.dac = detail::string_value(json, "dac");
+    std::sscanf(detail::bare_value(json, "cursor").c_str(), "[%d, %d]", &s.cursor_column, &s.cursor_row);
+    s.cursor_shape = detail::string_value(json, "cursor_shape");
+    if (const std::string bright = detail::bare_value(json, "bright_backgrounds"); bright == "true" || bright == "false") {
+        s.bright_backgrounds = bright == "true";
+    }
+    s.text_attribute = detail::string_value(json, "text_attribute");
+    std::size_t at = detail::value_start(json, "text");
+    if (at != std::string::npos && json[at] == '[') {
+        ++at;
+        for (;;) {
+            at = json.find_first_not_of(" \n,", at);
+            if (at == std::string::npos || json[at] != '"') {
+                break;
+            }
+            const std::optional<std::string> row = detail::read_string(json, at);
+            if (!row) {
+                break;
+            }
+            s.text.push_back(*row);
+        }
+    }
+    if (const std::string code = detail::bare_value(json, "exit_code"); !code.empty()) {
+        s.exit_code = std::stoi(code);
+    }
+    return s;
+}
+
+inline Snapshot read_snapshot(const std::filesystem::path& file) { return parse_snapshot(read_host_file(file)); }
+
+// The power-on DAC as a snapshot writes it: 256 entries of red, green, blue in hex.
+inline std::string power_on_dac_hex() {
+    std::string hex;
+    char byte[4];
+    for (int index = 0; index < DAC_ENTRIES; ++index) {
+        const DacColour colour = power_on_dac_entry(index);
+        std::snprintf(byte, sizeof byte, "%02x", colour.red);
+        hex += byte;
+        std::snprintf(byte, sizeof byte, "%02x", colour.green);
+        hex += byte;
+        std::snprintf(byte, sizeof byte, "%02x", colour.blue);
+        hex += byte;
+    }
+    return hex;
+}
+
+}  // namespace test_support
