@@ -132,7 +132,7 @@ def long_scroll():
     for line in range(1, 401):
         colour = palette[(line // 20) % len(palette)]
         wave = int((math.sin(line / 9.0) + 1) * 30)
-        out += sgr(1 if line % 40 < 20 else 0, 30) + (b"%4d " % line)
+        out += (sgr(1, 30) if line % 40 < 20 else sgr(0, 37)) + (b"%4d " % line)
         out += sgr(0, colour) + bytes([0xB0]) * (wave // 3) + bytes([0xB1]) * (wave // 3) + bytes([0xB2]) * (wave // 3)
         out += sgr(1, colour) + bytes([0xDB, 0xDD])
         if line % 50 == 0:
