@@ -103,7 +103,7 @@ def sauce(title, rows, size):
     record = b"SAUCE00" + field(title, 35) + field("packview crew", 20) + field("packview", 20)
     record += datetime.date.today().strftime("%Y%m%d").encode("ascii")
     record += struct.pack("<IBBHHHHBB", size, 1, 1, COLUMNS, rows, 0, 0, 0, 0)
-    record += field("IBM VGA", 22)
+    record += b"IBM VGA".ljust(22, b"\0")  # font name, NUL-padded
     assert len(record) == 128
     return b"\x1a" + record
 
@@ -228,7 +228,7 @@ def draw_viewer():
     B, H, S = BLUE, BRIGHT_BLUE, BLUE_ON_BLUE
     end_piece(viewer, 20, "▄█▀▀▀▀▀▀", [B, H, S, S, S, S, S, S])
     end_piece(viewer, 21, "██▌", [B, H, S])
-    end_piece(viewer, 22, "██▌▓▒░░", [B, H, S, B, B, B, DARK])
+    end_piece(viewer, 22, "██▌▓▒░░░", [B, H, S, S, S, S, B, DARK])
     end_piece(viewer, 23, "██▌", [B, H, S])
     end_piece(viewer, 24, "▀█▄▄▄▄▄▄", [B, B, B, B, B, B, B, B])
     viewer.put(20, 9, "▀", B)
@@ -257,8 +257,8 @@ def draw_viewer():
         if ch == " ":
             viewer.blank(22, 29 + i, 29 + i, WHITE)
     # help line
-    column = key(viewer, 23, 17, "▲", "Go Up")
-    column = key(viewer, 23, 28, "▼", "Go Down")
+    key(viewer, 23, 17, "▲", "Go Up")
+    key(viewer, 23, 28, "▼", "Go Down")
     key(viewer, 23, 42, "ESC/ENT", "Quit/Next Lit")
     return viewer
 

@@ -4,6 +4,7 @@
 #include <sanitizer/asan_interface.h>
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -45,15 +46,19 @@ PageRef fresh_page() {
     return page;
 }
 
-bool row_blank(PageRef page, int row) {
-    const std::uint8_t* cells = page_row(page, row);
-    for (std::size_t i = 0; i < ROW_BYTES; i += CELL_BYTES) {
-        if (cells[i] != BLANK_CHARACTER || cells[i + 1] != NORMAL_ATTRIBUTE) {
-            return false;
+const std::array<std::uint8_t, ROW_BYTES>& blank_row() {
+    static const std::array<std::uint8_t, ROW_BYTES> row = [] {
+        std::array<std::uint8_t, ROW_BYTES> cells{};
+        for (std::size_t i = 0; i < ROW_BYTES; i += CELL_BYTES) {
+            cells[i] = BLANK_CHARACTER;
+            cells[i + 1] = NORMAL_ATTRIBUTE;
         }
-    }
-    return true;
+        return cells;
+    }();
+    return row;
 }
+
+bool row_blank(PageRef page, int row) { return std::memcmp(page_row(page, row), blank_row().data(), ROW_BYTES) == 0; }
 
 void check_cursor(const AnsiRenderer& r) {
     FUZZ_CHECK(r.column >= 1 && r.column <= SCREEN_COLUMNS);

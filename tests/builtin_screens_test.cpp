@@ -138,9 +138,8 @@ TEST(MenuScreen, ListFieldsAndTheirGapsAreWhiteBlanks) {
             expect_blank_cells(menu_screen, row, range.first, range.last, WHITE_BLANK, range.what);
         }
         const Cell column4 = cell_at(menu_screen, 4, row);
-        EXPECT_TRUE((column4.character == BLANK_CHARACTER || column4.character == '-') && (column4.attribute & 0xF0) == 0 &&
-                    (column4.character == BLANK_CHARACTER || column4.attribute == BLACK_BLANK))
-            << "column 4 of row " << row << " must show nothing";
+        const bool hidden_hyphen = column4.character == '-' && column4.attribute == BLACK_BLANK;
+        EXPECT_TRUE(is_blank(column4) || hidden_hyphen) << "column 4 of row " << row << " must show nothing";
     }
 }
 

@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -15,6 +14,16 @@
 #include "test_support.h"
 
 namespace {
+
+// An 8.3 name with the extension LIT, in DOS's upper-case characters.
+bool is_short_lit_name(const std::string& name) {
+    const std::size_t dot = name.find('.');
+    if (dot == std::string::npos || dot == 0 || dot > 8 || name.substr(dot) != ".LIT") {
+        return false;
+    }
+    const std::string allowed = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789!#$%&'()-@^_`{}~";
+    return name.substr(0, dot).find_first_not_of(allowed) == std::string::npos;
+}
 
 class DosDirectoryTest : public ::testing::Test {
 protected:
@@ -96,7 +105,6 @@ TEST_F(DosDirectoryTest, NamesThatAreNotShortNamesGetAliasesThatOpenTheirFiles) 
     }
     const std::vector<std::string> names = search();
     ASSERT_EQ(names.size(), std::size(cases));
-    const std::regex short_name("[A-Z0-9!#$%&'()@^_`{}~-]{1,8}\\.LIT");
     for (const AliasCase& c : cases) {
         std::string alias = c.alias;
         if (alias.empty()) {
@@ -109,7 +117,7 @@ TEST_F(DosDirectoryTest, NamesThatAreNotShortNamesGetAliasesThatOpenTheirFiles) 
         }
         ASSERT_FALSE(alias.empty()) << c.host_name;
         EXPECT_NE(std::find(names.begin(), names.end(), alias), names.end()) << c.host_name << " as " << alias;
-        EXPECT_TRUE(std::regex_match(alias, short_name)) << alias;
+        EXPECT_TRUE(is_short_lit_name(alias)) << alias;
         EXPECT_EQ(alias.find('~') != std::string::npos, c.host_name != "Eight888.lit") << alias;
         EXPECT_EQ(located(alias), alias) << c.host_name;
         EXPECT_EQ(content_through_dos(alias), "content of " + c.host_name) << alias;

@@ -389,11 +389,13 @@ struct SizeCase {
     int rows;
 };
 
-std::string size_case_name(const ::testing::TestParamInfo<SizeCase>& p) {
+std::string size_case_name(const SizeCase& c) {
     static const char* const MODE_NAMES[] = {"truecolor", "palette256", "ansi16"};
-    return std::string(MODE_NAMES[static_cast<int>(p.param.mode)]) + "_" + std::to_string(p.param.columns) + "x" +
-           std::to_string(p.param.rows);
+    return std::string(MODE_NAMES[static_cast<int>(c.mode)]) + "_" + std::to_string(c.columns) + "x" +
+           std::to_string(c.rows);
 }
+std::string size_test_name(const ::testing::TestParamInfo<SizeCase>& p) { return size_case_name(p.param); }
+void PrintTo(const SizeCase& c, std::ostream* os) { *os << size_case_name(c); }
 
 class TerminalEncoderRoundTripTest : public ::testing::TestWithParam<SizeCase> {};
 
@@ -460,7 +462,7 @@ INSTANTIATE_TEST_SUITE_P(Modes, TerminalEncoderRoundTripTest,
                                            SizeCase{ColourMode::palette256, 80, 25},
                                            SizeCase{ColourMode::ansi16, 80, 25},
                                            SizeCase{ColourMode::truecolor, 100, 30}),
-                         size_case_name);
+                         size_test_name);
 
 TEST(TerminalEncoderTest, UnchangedFrameWritesNothing) {
     TerminalEncoder encoder(ColourMode::truecolor);

@@ -46,6 +46,8 @@ struct EncodingCase {
     std::vector<KeyEvent> expected;
 };
 
+void PrintTo(const EncodingCase& c, std::ostream* os) { *os << c.name; }
+
 class TerminalKeyEncodingTest : public ::testing::TestWithParam<EncodingCase> {};
 
 // Each encoding alone yields its key and leaves the decoder ready: a following 'x' is a plain x.
@@ -81,6 +83,7 @@ const EncodingCase ENCODINGS[] = {
     {"ss3_modified_down", "\x1bO5B", {key(KEYSTROKE_DOWN)}},
     {"rxvt_ctrl_page_up", "\x1b[5^", {key(KEYSTROKE_PAGE_UP)}},
     {"rxvt_shift_home", "\x1b[7$", {key(KEYSTROKE_HOME)}},
+    {"dollar_without_number", "\x1b[$~", {}},
     {"rxvt_shift_up", "\x1b[a", {key(KEYSTROKE_UP)}},
     {"rxvt_ctrl_down", "\x1bOb", {key(KEYSTROKE_DOWN)}},
     {"keypad_enter", "\x1bOM", {key(KEYSTROKE_ENTER)}},

@@ -6,10 +6,13 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
+#include <random>
+#include <array>
 #include <functional>
 #include <iterator>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <poll.h>
 #include <pty.h>
@@ -23,6 +26,8 @@
 #include "frontends/terminal/terminal_session.h"
 #include "platform/keyboard.h"
 #include "platform/machine.h"
+#include "platform/console.h"
+#include "platform/vga_ports.h"
 
 namespace {
 
@@ -41,10 +46,19 @@ bool same_modes(const termios& a, const termios& b) {
            a.c_lflag == b.c_lflag && std::equal(std::begin(a.c_cc), std::end(a.c_cc), std::begin(b.c_cc));
 }
 
+// What the user does once the terminal shows `after` (searched from where the previous step
+// matched): the terminal is resized when columns is nonzero, then `typed` is typed.
+struct PtyStep {
+    std::string after;
+    std::string typed;
+    int columns = 0;
+    int rows = 0;
+};
+
 // Runs body in a child whose controlling terminal, standard input, output and error are a new
-// pty of 80x25; its result is the child's exit code. input is typed once the child has entered
-// the session (so that it arrives in raw mode).
-PtyRun run_in_pty(const std::function<int()>& body, std::string_view input = {}) {
+// pty of 80x25; its result is the child's exit code. The steps are taken in order as the output
+// comes; a stalled terminal reads nothing after the last step until the child has ended.
+PtyRun run_in_pty(const std::function<int()>& body, const std::vector<PtyStep>& steps, bool stalled = false) {
     PtyRun run;
     int master = -1;
     int slave = -1;
@@ -72,8 +86,9 @@ PtyRun run_in_pty(const std::function<int()>& body, std::string_view input = {})
         _exit(body());
     }
     close(slave);
-    bool typed = input.empty();
-    for (int waited = 0; waited < CHILD_LIMIT_MS;) {
+    std::size_t step = 0;
+    std::size_t searched_from = 0;
+    for (int waited = 0; waited < CHILD_LIMIT_MS && !(stalled && step == steps.size());) {
         pollfd readable{master, POLLIN, 0};
         if (poll(&readable, 1, 50) == 0) {
             waited += 50;
@@ -85,9 +100,20 @@ PtyRun run_in_pty(const std::function<int()>& body, std::string_view input = {})
             break;  // EIO: the child has closed the terminal
         }
         run.output.append(bytes, static_cast<std::size_t>(count));
-        if (!typed && run.output.find(terminal_enter_sequence()) != std::string::npos) {
-            [[maybe_unused]] const ssize_t written = write(master, input.data(), input.size());
-            typed = true;
+        while (step < steps.size()) {
+            const std::size_t found = run.output.find(steps[step].after, searched_from);
+            if (found == std::string::npos) {
+                break;
+            }
+            searched_from = found + steps[step].after.size();
+            if (steps[step].columns != 0) {
+                winsize resized{};
+                resized.ws_col = static_cast<unsigned short>(steps[step].columns);
+                resized.ws_row = static_cast<unsigned short>(steps[step].rows);
+                ioctl(master, TIOCSWINSZ, &resized);  // the kernel sends SIGWINCH
+            }
+            [[maybe_unused]] const ssize_t written = write(master, steps[step].typed.data(), steps[step].typed.size());
+            ++step;
         }
     }
     // The terminal closes as the child ends; its exit may take a moment more.
@@ -101,9 +127,26 @@ PtyRun run_in_pty(const std::function<int()>& body, std::string_view input = {})
         waitpid(child, &run.status, 0);
         ADD_FAILURE() << "child did not finish";
     }
+    for (char bytes[4096]; stalled;) {
+        pollfd readable{master, POLLIN, 0};
+        const ssize_t count = poll(&readable, 1, 0) == 1 ? read(master, bytes, sizeof bytes) : 0;
+        if (count <= 0) {
+            break;
+        }
+        run.output.append(bytes, static_cast<std::size_t>(count));
+    }
+    EXPECT_EQ(step, steps.size()) << "steps taken";
     tcgetattr(master, &run.after);
     close(master);
     return run;
+}
+
+PtyRun run_in_pty(const std::function<int()>& body, std::string_view typed = {}, bool stalled = false) {
+    std::vector<PtyStep> steps;
+    if (!typed.empty()) {
+        steps.push_back({std::string(terminal_enter_sequence()), std::string(typed)});
+    }
+    return run_in_pty(body, steps, stalled);
 }
 
 std::string session_bytes() {
@@ -119,6 +162,8 @@ struct WayOut {
     int signal_number;  // 0: exits with exit_code
     int exit_code;
 };
+
+void PrintTo(const WayOut& way, std::ostream* os) { *os << way.name; }
 
 class TerminalSessionWayOutTest : public ::testing::TestWithParam<WayOut> {};
 
@@ -174,6 +219,8 @@ struct TypedCase {
     int expected;  // the key code fetch_key gives (the scan code for a key without character)
 };
 
+void PrintTo(const TypedCase& c, std::ostream* os) { *os << c.name; }
+
 class TerminalHostInputTest : public ::testing::TestWithParam<TypedCase> {};
 
 TEST_P(TerminalHostInputTest, TypedKeysReachTheRing) {
@@ -208,6 +255,37 @@ INSTANTIATE_TEST_SUITE_P(Keys, TerminalHostInputTest,
                                            TypedCase{"ctrl_c", "\x03", 1}),
                          [](const auto& p) { return std::string(p.param.name); });
 
+// A terminal that takes no more output: frames are dropped rather than queued, keys still
+// arrive and the program still ends.
+TEST(TerminalHostPtyTest, StalledTerminalDropsFramesAndKeepsTakingKeys) {
+    const PtyRun run = run_in_pty(
+        [] {
+            platform_startup(nullptr);
+            TerminalHost host(ColourChoice::truecolor);
+            host.start();
+            std::mt19937 random(1);
+            std::array<std::uint8_t, SCREEN_BYTES> cells{};
+            const DacTable dac = dac_table();
+            for (int frame = 0; frame < 300; ++frame) {
+                for (std::uint8_t& byte : cells) {
+                    byte = static_cast<std::uint8_t>(random());
+                }
+                host.present({cells.data(), &dac, 1, 1, CURSOR_HIDDEN, false, true, true,
+                              static_cast<std::uint64_t>(frame), 0});
+                host.pump_input();
+            }
+            for (int i = 0; i < 100 && keystrokes_waiting() == 0; ++i) {
+                host.idle(100'000);
+            }
+            const int waiting = keystrokes_waiting();
+            host.finish(0, "");
+            return waiting > 0 ? fetch_key() : 2;
+        },
+        "k", true);
+    ASSERT_TRUE(WIFEXITED(run.status)) << "status " << run.status;
+    EXPECT_EQ(WEXITSTATUS(run.status), 'k');
+}
+
 // A frame goes out between the enter and restore bytes; the message follows on the normal
 // screen with the terminal's own line end.
 TEST(TerminalHostPtyTest, FrameThenRestoreThenMessage) {
@@ -229,6 +307,42 @@ TEST(TerminalHostPtyTest, FrameThenRestoreThenMessage) {
     EXPECT_NE(run.output.substr(enter.size(), frame_end - enter.size()).find("\x1b[2J"), std::string::npos);
     EXPECT_EQ(run.output.substr(frame_end + restore.size()), "Bye.\r\n");
     EXPECT_TRUE(same_modes(run.before, run.after));
+}
+
+}  // namespace
+
+namespace {
+
+// Shrinking the terminal shows the notice; growing it back redraws the screen whole.
+TEST(TerminalHostPtyTest, ResizeShowsNoticeThenRedraws) {
+    const std::string notice = "this one is 60x20";
+    const PtyRun run = run_in_pty(
+        [] {
+            platform_startup(nullptr);
+            TerminalHost host(ColourChoice::ansi16);
+            host.start();
+            console_write("resize me");
+            for (int key = 0; key < 3; ++key) {
+                host.present(current_display_frame());
+                for (int i = 0; i < 100 && keystrokes_waiting() == 0; ++i) {
+                    host.idle(100'000);
+                }
+                if (keystrokes_waiting() == 0) {
+                    return 2;
+                }
+                flush_key_buffer();
+            }
+            host.finish(0, "");
+            return 0;
+        },
+        {{"resize me", "a", 60, 20}, {"this one is 60x20", "b", 80, 25}, {"resize me", "c"}});
+    ASSERT_TRUE(WIFEXITED(run.status)) << "status " << run.status;
+    EXPECT_EQ(WEXITSTATUS(run.status), 0);
+    const std::size_t shown = run.output.find(notice);
+    ASSERT_NE(shown, std::string::npos);
+    const std::size_t redrawn = run.output.find("\x1b[2J", shown);
+    ASSERT_NE(redrawn, std::string::npos);
+    EXPECT_NE(run.output.find("resize me", redrawn), std::string::npos);
 }
 
 }  // namespace

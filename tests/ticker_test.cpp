@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
 #include <utility>
 #include <vector>
@@ -142,7 +143,17 @@ const PipeCase PIPE_CASES[] = {
 };
 
 void PrintTo(const PipeCase& c, std::ostream* out) {
-    *out << '"' << c.text << '"';
+    *out << '"';
+    for (const char* p = c.text; *p != '\0'; ++p) {
+        if (std::isprint(static_cast<unsigned char>(*p))) {
+            *out << *p;
+        } else {
+            constexpr char HEX[] = "0123456789ABCDEF";
+            const auto code = static_cast<unsigned char>(*p);
+            *out << "\\x" << HEX[code >> 4] << HEX[code & 0x0F];
+        }
+    }
+    *out << '"';
 }
 
 class PipeCodeTest : public ::testing::TestWithParam<PipeCase> {};
@@ -165,7 +176,29 @@ TEST_P(PipeCodeTest, WritesTextAndAppliesCodes) {
     EXPECT_EQ(text_attribute, c.attribute_after) << c.text;
 }
 
-INSTANTIATE_TEST_SUITE_P(Ticker, PipeCodeTest, ::testing::ValuesIn(PIPE_CASES));
+// Test names spelled from the text: "|-1" is bar_minus_1.
+std::string pipe_case_name(const ::testing::TestParamInfo<PipeCase>& info) {
+    std::string name = "text";
+    for (const char* p = info.param.text; *p != '\0'; ++p) {
+        switch (*p) {
+        case '|': name += "_bar"; break;
+        case ' ': name += "_space"; break;
+        case '-': name += "_minus"; break;
+        case '+': name += "_plus"; break;
+        case '$': name += "_dollar"; break;
+        default:
+            if (std::isalnum(static_cast<unsigned char>(*p))) {
+                name += '_';
+                name += *p;
+            } else {
+                name += "_code" + std::to_string(static_cast<unsigned char>(*p));
+            }
+        }
+    }
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Ticker, PipeCodeTest, ::testing::ValuesIn(PIPE_CASES), pipe_case_name);
 
 TEST(TickerPipeCode, TextBeforeACodeKeepsTheColourBeforeIt) {
     platform_startup(nullptr);

@@ -295,6 +295,9 @@ void begin_ansi_render(AnsiRenderer& renderer, PageRef page, std::uint16_t limit
 }
 
 void interpret_ansi_block(AnsiRenderer& renderer, const std::uint8_t* bytes, std::size_t count) {
+    if (count == 0) {
+        return;
+    }
     const auto* mark = static_cast<const std::uint8_t*>(std::memchr(bytes, END_OF_FILE_MARK, count));
     const std::uint8_t* end = mark != nullptr ? mark : bytes + count;
     const std::uint8_t* p = bytes;

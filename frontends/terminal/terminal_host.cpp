@@ -221,7 +221,9 @@ void TerminalHost::idle(std::uint64_t max_wait_us) {
     }
     const Clock::time_point deadline = Clock::now() + std::chrono::microseconds(max_wait_us);
     for (;;) {
-        if (read_input() + escape_timeout_check(Clock::now()) > 0) {
+        int delivered = read_input();
+        delivered += escape_timeout_check(Clock::now());
+        if (delivered > 0) {
             return;
         }
         const Clock::time_point now = Clock::now();

@@ -124,7 +124,7 @@ DecodedKeys KeyDecoder::sequence_byte(std::uint8_t byte) {
             return none();
         }
         // rxvt ends its shifted editing keys with '$', which is otherwise an intermediate.
-        if (state_ == State::csi && byte == '$' && numeric_parameters()) {
+        if (state_ == State::csi && byte == '$' && parameter_count_ > 0 && numeric_parameters()) {
             state_ = State::ground;
             return finish_csi(byte);
         }

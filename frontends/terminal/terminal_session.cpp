@@ -292,6 +292,9 @@ int TerminalSession::terminal_fd() const { return state.terminal; }
 int TerminalSession::wakeup_fd() const { return state.wakeup_read; }
 
 bool TerminalSession::take_resize() {
+    if (state.resized == 0) {
+        return false;
+    }
     char bytes[64];
     while (state.wakeup_read >= 0 && read(state.wakeup_read, bytes, sizeof bytes) > 0) {
     }
