@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdio>
 #include <cstdint>
 #include <cstdlib>
 #include <random>
@@ -327,6 +328,7 @@ TEST(TerminalHostPtyTest, ResizeShowsNoticeThenRedraws) {
                 for (int i = 0; i < 100 && keystrokes_waiting() == 0; ++i) {
                     host.idle(100'000);
                 }
+                {FILE* f = std::fopen("/tmp/termcheck/g.log", "a"); std::fprintf(f, "key %d waiting %d break %d\n", key, keystrokes_waiting(), int(ctrl_break_pending())); std::fclose(f);}
                 if (keystrokes_waiting() == 0) {
                     return 2;
                 }
