@@ -273,9 +273,14 @@ private:
             break;
         case 'r':
             FUZZ_CHECK(parameters.empty() || parameters.size() == 2);
-            top_ = parameters.empty() ? 1 : parameter(0, 1);
-            bottom_ = parameters.empty() ? rows_ : std::min(parameter(1, rows_), rows_);
-            FUZZ_CHECK(top_ < bottom_);
+            if (parameters.empty()) {
+                top_ = 1;
+                bottom_ = rows_;
+            } else {
+                top_ = parameter(0, 1);
+                bottom_ = parameter(1, rows_);
+                FUZZ_CHECK(top_ < bottom_ && bottom_ <= rows_);
+            }
             row_ = 1;
             column_ = 1;
             break;

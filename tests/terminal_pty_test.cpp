@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <csignal>
-#include <cstdio>
 #include <cstdint>
 #include <cstdlib>
 #include <random>
@@ -316,19 +315,20 @@ namespace {
 
 // Shrinking the terminal shows the notice; growing it back redraws the screen whole.
 TEST(TerminalHostPtyTest, ResizeShowsNoticeThenRedraws) {
-    const std::string notice = "this one is 60x20";
+    // At 60 columns the notice wraps before the size.
+    const std::string notice = "this one is\x1b[2H60x20";
     const PtyRun run = run_in_pty(
         [] {
             platform_startup(nullptr);
             TerminalHost host(ColourChoice::ansi16);
             host.start();
             console_write("resize me");
+            // As the platform does: a frame at every retrace, idle in between.
             for (int key = 0; key < 3; ++key) {
-                host.present(current_display_frame());
-                for (int i = 0; i < 100 && keystrokes_waiting() == 0; ++i) {
-                    host.idle(100'000);
+                for (int i = 0; i < 500 && keystrokes_waiting() == 0; ++i) {
+                    host.present(current_display_frame());
+                    host.idle(14'000);
                 }
-                {FILE* f = std::fopen("/tmp/termcheck/g.log", "a"); std::fprintf(f, "key %d waiting %d break %d\n", key, keystrokes_waiting(), int(ctrl_break_pending())); std::fclose(f);}
                 if (keystrokes_waiting() == 0) {
                     return 2;
                 }
@@ -337,7 +337,7 @@ TEST(TerminalHostPtyTest, ResizeShowsNoticeThenRedraws) {
             host.finish(0, "");
             return 0;
         },
-        {{"resize me", "a", 60, 20}, {"this one is 60x20", "b", 80, 25}, {"resize me", "c"}});
+        {{"resize me", "a", 60, 20}, {"60x20", "b", 80, 25}, {"resize me", "c"}});
     ASSERT_TRUE(WIFEXITED(run.status)) << "status " << run.status;
     EXPECT_EQ(WEXITSTATUS(run.status), 0);
     const std::size_t shown = run.output.find(notice);
