@@ -4,8 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstring>
 #include <string>
 
 #include "platform/dos_directory.h"
@@ -16,10 +18,21 @@ namespace {
 constexpr FileHandle FIRST_HANDLE = 5;
 constexpr int OPEN_FILES_MAX = 15;
 
+// DOS sizes and positions are 32-bit: a larger host file is taken as its first 4 GiB - 1 bytes.
+constexpr std::uint32_t LAST_DOS_POSITION = 0xFFFFFFFF;
+// Reads are served from a read-ahead window, so that a program reading small blocks does not
+// cost the host one system call per block.
+constexpr std::size_t READ_AHEAD_BYTES = 64 * 1024;
+
 struct OpenFile {
     int fd = -1;
     std::uint32_t position = 0;
+    std::uint32_t window_start = 0;
+    std::uint32_t window_length = 0;
 };
+
+std::array<std::uint8_t, READ_AHEAD_BYTES> read_ahead;
+const OpenFile* read_ahead_owner = nullptr;
 
 std::array<OpenFile, OPEN_FILES_MAX> files;
 std::uint8_t last_error = 0;
@@ -49,6 +62,33 @@ OpenFile* file_for(FileHandle handle) {
 
 std::uint32_t dos_size(const struct stat& info) {
     return info.st_size > 0xFFFFFFFF ? 0xFFFFFFFFu : static_cast<std::uint32_t>(info.st_size);
+}
+
+// Makes the read-ahead window hold the file's bytes at its position; false at the end of the file
+// (a short read is no error) or after a failure, which is recorded.
+bool fill_window(OpenFile& file) {
+    if (read_ahead_owner == &file && file.position >= file.window_start &&
+        std::uint64_t{file.position} < std::uint64_t{file.window_start} + file.window_length) {
+        return true;
+    }
+    read_ahead_owner = nullptr;
+    for (;;) {
+        const ssize_t got = pread(file.fd, read_ahead.data(), read_ahead.size(), static_cast<off_t>(file.position));
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
+            last_error = dos_code_for(errno == EISDIR ? EACCES : errno);
+            return false;
+        }
+        if (got == 0) {
+            return false;
+        }
+        read_ahead_owner = &file;
+        file.window_start = file.position;
+        file.window_length = static_cast<std::uint32_t>(got);
+        return true;
+    }
 }
 
 }  // namespace
@@ -102,21 +142,18 @@ std::uint16_t file_read(FileHandle handle, std::uint8_t* buffer, std::uint16_t c
     if (file == nullptr) {
         return 0;
     }
+    // Nothing is read past the last position DOS can address, so the position never wraps.
+    count = static_cast<std::uint16_t>(std::min<std::uint32_t>(count, LAST_DOS_POSITION - file->position));
     std::uint16_t total = 0;
     while (total < count) {
-        const ssize_t got = pread(file->fd, buffer + total, count - total, static_cast<off_t>(file->position));
-        if (got < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            last_error = dos_code_for(errno == EISDIR ? EACCES : errno);
+        if (!fill_window(*file)) {
             break;
         }
-        if (got == 0) {
-            break;  // end of file: a short read is no error
-        }
-        total = static_cast<std::uint16_t>(total + got);
-        file->position += static_cast<std::uint32_t>(got);
+        const std::uint64_t available = std::uint64_t{file->window_start} + file->window_length - file->position;
+        const auto taken = static_cast<std::uint16_t>(std::min<std::uint64_t>(available, count - total));
+        std::memcpy(buffer + total, read_ahead.data() + (file->position - file->window_start), taken);
+        total = static_cast<std::uint16_t>(total + taken);
+        file->position += taken;
     }
     return total;
 }
@@ -137,6 +174,9 @@ bool file_at_end(FileHandle handle) {
 void file_close(FileHandle handle) {
     if (OpenFile* file = file_for(handle)) {
         close(file->fd);
+        if (read_ahead_owner == file) {
+            read_ahead_owner = nullptr;
+        }
         *file = {};
     }
 }
@@ -156,5 +196,6 @@ void reset_dos_files() {
         }
         file = {};
     }
+    read_ahead_owner = nullptr;
     last_error = 0;
 }

@@ -193,6 +193,22 @@ void start_sequence(AnsiRenderer& r) {
     r.parameter_number = 1;
 }
 
+// The end of a run of NUL bytes, eight at a time where it can.
+const std::uint8_t* skip_nul_run(const std::uint8_t* p, const std::uint8_t* end) {
+    while (end - p >= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p, sizeof word);
+        if (word != 0) {
+            break;
+        }
+        p += 8;
+    }
+    while (p < end && *p == 0x00) {
+        ++p;
+    }
+    return p;
+}
+
 // State 0 over a stretch of bytes; returns where it stopped (after an ESC, or at the end).
 const std::uint8_t* interpret_text(AnsiRenderer& r, const std::uint8_t* p, const std::uint8_t* end) {
     while (p < end) {
@@ -210,6 +226,10 @@ const std::uint8_t* interpret_text(AnsiRenderer& r, const std::uint8_t* p, const
                     cell = r.row_cells;
                 }
             } while (p < end && PLAIN_BYTE[*p]);
+            continue;
+        }
+        if (*p == 0x00) {
+            p = skip_nul_run(p, end);  // NUL does nothing; sparse or padded files are full of it
             continue;
         }
         const std::uint8_t byte = *p++;
