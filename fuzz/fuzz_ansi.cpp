@@ -31,7 +31,8 @@ struct BlockEnd {
 };
 
 // A page that is exactly one DOS block of PAGE_BYTES, contiguous, with ASan's redzones right
-// before and after it: any write outside the page is reported where it happens.
+// before and after it: any write outside the page is reported where it happens. Only one page
+// exists at a time, so a page row past the block has no memory behind it at all.
 PageRef fresh_page() {
     PageRef page;
     allocate_page(page, PAGE_BYTES);
@@ -60,7 +61,7 @@ const std::array<std::uint8_t, ROW_BYTES>& blank_row() {
 
 bool row_blank(PageRef page, int row) { return std::memcmp(page_row(page, row), blank_row().data(), ROW_BYTES) == 0; }
 
-void check_cursor(const AnsiRenderer& r) {
+FUZZ_UNTRACED void check_cursor(const AnsiRenderer& r) {
     FUZZ_CHECK(r.column >= 1 && r.column <= SCREEN_COLUMNS);
     FUZZ_CHECK(r.row >= 1 && r.row <= LIMIT - 1);
     FUZZ_CHECK(r.row_cells == page_row(r.page, r.row));
@@ -68,7 +69,7 @@ void check_cursor(const AnsiRenderer& r) {
     FUZZ_CHECK(r.state == AnsiState::text || r.state == AnsiState::escape || r.state == AnsiState::sequence);
 }
 
-void check_block_end(const AnsiRenderer& r, std::uint16_t rows_used_before) {
+FUZZ_UNTRACED void check_block_end(const AnsiRenderer& r, std::uint16_t rows_used_before) {
     check_cursor(r);
     FUZZ_CHECK(r.rows_used >= 1 && r.rows_used <= LIMIT - 1);
     FUZZ_CHECK(r.rows_used == std::max(rows_used_before, r.row));

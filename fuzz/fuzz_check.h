@@ -11,3 +11,7 @@
             std::abort();                                                                       \
         }                                                                                       \
     } while (false)
+
+// For a target's checking code: its branches are no coverage for the fuzzer to chase, and leaving
+// them uninstrumented keeps the executions fast.
+#define FUZZ_UNTRACED __attribute__((no_sanitize("coverage")))

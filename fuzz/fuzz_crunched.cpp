@@ -1,10 +1,10 @@
 // Any crunched stream at any destination from -32768 to 32767 cells: the first two bytes are the
 // destination (little-endian, signed), the rest is the stream.
 //
-// A stray write is caught three ways: the decoder indexes video_text, a std::array whose indexes
-// are checked in this build; ASan's redzones around video_text catch a write through a pointer
-// just past either end; and the whole screen is compared with what the format gives, so a cell
-// drawn in the wrong place or a dropped cell written anyway shows as a difference.
+// A stray write is caught three ways: an index into video_text (a std::array) is checked in this
+// build (_GLIBCXX_ASSERTIONS), wherever it lands; ASan's redzones around video_text catch a write
+// through a pointer just past either end; and the whole screen is compared with what the format
+// gives, so a cell drawn in the wrong place or a dropped cell written anyway shows as a difference.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -20,7 +20,7 @@ namespace {
 using Screen = std::array<std::uint8_t, SCREEN_BYTES>;
 
 // The format as its table gives it, written plainly from the table.
-void expected_decoding(const std::uint8_t* source, std::int32_t destination, std::size_t length, Screen& screen) {
+FUZZ_UNTRACED void expected_decoding(const std::uint8_t* source, std::int32_t destination, std::size_t length, Screen& screen) {
     std::uint8_t attribute = 0x00;
     std::int64_t position = destination;
     std::int64_t line_start = destination;

@@ -27,9 +27,9 @@ struct Step {
     std::uint8_t value;  // the character to write, or the code's value
 };
 
-bool decimal(char c) { return c >= '0' && c <= '9'; }
-bool hexadecimal(char c) { return decimal(c) || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); }
-unsigned digit_value(char c) {
+FUZZ_UNTRACED bool decimal(char c) { return c >= '0' && c <= '9'; }
+FUZZ_UNTRACED bool hexadecimal(char c) { return decimal(c) || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); }
+FUZZ_UNTRACED unsigned digit_value(char c) {
     if (decimal(c)) return static_cast<unsigned>(c - '0');
     if (c >= 'A' && c <= 'F') return static_cast<unsigned>(c - 'A' + 10);
     return static_cast<unsigned>(c - 'a' + 10);
@@ -37,7 +37,7 @@ unsigned digit_value(char c) {
 
 // Leading spaces, an optional sign, then decimal digits or '$' and hexadecimal digits, and nothing
 // else; the value modulo 256, a negative one as its two's complement.
-std::optional<std::uint8_t> number(std::string_view t) {
+FUZZ_UNTRACED std::optional<std::uint8_t> number(std::string_view t) {
     std::size_t i = 0;
     while (i < t.size() && t[i] == ' ') ++i;
     bool negative = false;
@@ -57,7 +57,7 @@ std::optional<std::uint8_t> number(std::string_view t) {
 }
 
 // The steps of the text, positions counted from 1 as the rules count them.
-std::vector<Step> steps_of(std::string_view text) {
+FUZZ_UNTRACED std::vector<Step> steps_of(std::string_view text) {
     std::vector<Step> steps;
     const std::size_t n = text.size();
     if (n == 0) return steps;
@@ -81,7 +81,7 @@ std::vector<Step> steps_of(std::string_view text) {
     return steps;
 }
 
-std::uint8_t apply_code(std::uint8_t attribute, std::uint8_t v) {
+FUZZ_UNTRACED std::uint8_t apply_code(std::uint8_t attribute, std::uint8_t v) {
     if (v < 16) return static_cast<std::uint8_t>((attribute & 0x70) | v);
     return static_cast<std::uint8_t>((attribute & 0x8F) | (((v - 16) & 7) * 16));
 }

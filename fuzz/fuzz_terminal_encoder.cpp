@@ -52,8 +52,8 @@ private:
     std::size_t size_;
 };
 
-std::array<bool, 0x110000>& glyph_table() {
-    static std::array<bool, 0x110000> glyphs = [] {
+const std::array<bool, 0x110000>& glyph_table() {
+    static const std::array<bool, 0x110000> glyphs = [] {
         std::array<bool, 0x110000> table{};
         for (int code = 0; code < 256; ++code) {
             table[cp437_to_unicode(static_cast<std::uint8_t>(code))] = true;
@@ -63,17 +63,18 @@ std::array<bool, 0x110000>& glyph_table() {
     return glyphs;
 }
 
-bool is_glyph(char32_t cp) { return cp >= 0x20 && !(cp >= 0x7F && cp <= 0x9F) && cp < 0x110000 && glyph_table()[cp]; }
+FUZZ_UNTRACED bool is_glyph(char32_t cp) {
+    return cp >= 0x20 && !(cp >= 0x7F && cp <= 0x9F) && cp < 0x110000 && glyph_table().data()[cp];
+}
 
 // Strict UTF-8: shortest form, no surrogates, nothing above U+10FFFF. Returns the code point and
-// advances i, or fails.
-char32_t decode_utf8(std::string_view out, std::size_t& i) {
-    const auto byte = [&](std::size_t k) { return static_cast<std::uint8_t>(out[k]); };
-    const std::uint8_t lead = byte(i);
+// advances p, or fails.
+FUZZ_UNTRACED char32_t decode_utf8(const std::uint8_t*& p, const std::uint8_t* end) {
+    const std::uint8_t lead = *p;
     int length = 0;
     char32_t cp = 0;
     if (lead < 0x80) {
-        ++i;
+        ++p;
         return lead;
     } else if (lead >= 0xC2 && lead <= 0xDF) {
         length = 2;
@@ -87,16 +88,16 @@ char32_t decode_utf8(std::string_view out, std::size_t& i) {
     } else {
         FUZZ_CHECK(!"invalid UTF-8 lead byte");
     }
-    FUZZ_CHECK(i + static_cast<std::size_t>(length) <= out.size());
+    FUZZ_CHECK(end - p >= length);
     for (int k = 1; k < length; ++k) {
-        const std::uint8_t next = byte(i + static_cast<std::size_t>(k));
+        const std::uint8_t next = p[k];
         FUZZ_CHECK((next & 0xC0) == 0x80);
         cp = (cp << 6) | (next & 0x3F);
     }
     FUZZ_CHECK(length != 3 || cp >= 0x800);
     FUZZ_CHECK(length != 4 || (cp >= 0x10000 && cp <= 0x10FFFF));
     FUZZ_CHECK(!(cp >= 0xD800 && cp <= 0xDFFF));
-    i += static_cast<std::size_t>(length);
+    p += length;
     return cp;
 }
 
@@ -106,11 +107,27 @@ struct TerminalCell {
     std::uint32_t background = UNKNOWN_COLOUR;
 };
 
+// The numbers of one control sequence; the encoder never sends more than a few.
+struct Parameters {
+    std::array<int, 16> values{};
+    std::size_t count = 0;
+
+    FUZZ_UNTRACED void push(int value) {
+        FUZZ_CHECK(count < values.size());
+        values.data()[count++] = value;
+    }
+    FUZZ_UNTRACED int at(std::size_t k) const { return values.data()[k]; }
+    // A cursor parameter: absent or 0 counts as the fallback.
+    FUZZ_UNTRACED int or_default(std::size_t k, int fallback) const {
+        return k < count && at(k) != 0 ? at(k) : fallback;
+    }
+};
+
 // A terminal as the encoder drives it: cursor addressing, SGR colours with background colour
 // erase, scroll regions, line feed and reverse index at the margins, no autowrap once ?7l is set.
 class ModelTerminal {
 public:
-    void resize(TerminalSize size) {
+    FUZZ_UNTRACED void resize(TerminalSize size) {
         columns_ = std::max(size.columns, 1);
         rows_ = std::max(size.rows, 1);
         // What a resized terminal shows is its own business: the encoder must redraw it all.
@@ -122,44 +139,47 @@ public:
         wrap_pending_ = false;
     }
 
-    void play(std::string_view out, bool bell_allowed) {
-        std::size_t i = 0;
-        while (i < out.size()) {
-            const auto byte = static_cast<std::uint8_t>(out[i]);
+    FUZZ_UNTRACED void play(std::string_view out, bool bell_allowed) {
+        const auto* p = reinterpret_cast<const std::uint8_t*>(out.data());
+        const std::uint8_t* end = p + out.size();
+        while (p < end) {
+            const std::uint8_t byte = *p;
             if (byte == ESC) {
-                i = escape(out, i);
+                p = escape(p, end);
             } else if (byte == CR) {
                 column_ = 1;
                 wrap_pending_ = false;
-                ++i;
+                ++p;
             } else if (byte == LF) {
                 line_feed();
-                ++i;
+                ++p;
             } else if (byte == BEL) {
                 FUZZ_CHECK(bell_allowed);
-                ++i;
+                ++p;
             } else {
                 FUZZ_CHECK(byte >= 0x20 && byte != 0x7F);
-                const char32_t cp = decode_utf8(out, i);
+                const char32_t cp = decode_utf8(p, end);
                 FUZZ_CHECK(is_glyph(cp));
                 put(cp);
             }
         }
     }
 
-    const TerminalCell& cell(int column, int row) const {
-        return cells_[static_cast<std::size_t>((row - 1) * columns_ + (column - 1))];
+    FUZZ_UNTRACED const TerminalCell& cell(int column, int row) const {
+        return cells_.data()[static_cast<std::size_t>((row - 1) * columns_ + (column - 1))];
     }
     int column() const { return column_; }
     int row() const { return row_; }
     bool cursor_shown() const { return cursor_shown_; }
 
 private:
-    TerminalCell& at(int column, int row) { return cells_[static_cast<std::size_t>((row - 1) * columns_ + (column - 1))]; }
+    FUZZ_UNTRACED TerminalCell& at(int column, int row) {
+        return cells_.data()[static_cast<std::size_t>((row - 1) * columns_ + (column - 1))];
+    }
 
-    TerminalCell blank() const { return {0x20, DEFAULT_COLOUR, background_}; }
+    FUZZ_UNTRACED TerminalCell blank() const { return {0x20, DEFAULT_COLOUR, background_}; }
 
-    void put(char32_t cp) {
+    FUZZ_UNTRACED void put(char32_t cp) {
         if (wrap_pending_) {
             column_ = 1;
             line_feed();
@@ -172,7 +192,7 @@ private:
         }
     }
 
-    void scroll_up() {
+    FUZZ_UNTRACED void scroll_up() {
         for (int row = top_; row < bottom_; ++row) {
             for (int column = 1; column <= columns_; ++column) {
                 at(column, row) = at(column, row + 1);
@@ -183,7 +203,7 @@ private:
         }
     }
 
-    void scroll_down() {
+    FUZZ_UNTRACED void scroll_down() {
         for (int row = bottom_; row > top_; --row) {
             for (int column = 1; column <= columns_; ++column) {
                 at(column, row) = at(column, row - 1);
@@ -194,7 +214,7 @@ private:
         }
     }
 
-    void line_feed() {
+    FUZZ_UNTRACED void line_feed() {
         wrap_pending_ = false;
         if (row_ == bottom_) {
             scroll_up();
@@ -203,82 +223,77 @@ private:
         }
     }
 
-    // ESC M, or ESC [ parameters final. Returns the index after the sequence.
-    std::size_t escape(std::string_view out, std::size_t i) {
-        FUZZ_CHECK(i + 1 < out.size());
-        if (out[i + 1] == 'M') {
-            wrap_pending_ = false;
+    // ESC M, or ESC [ parameters final. Returns where the sequence ends.
+    FUZZ_UNTRACED const std::uint8_t* escape(const std::uint8_t* p, const std::uint8_t* end) {
+        FUZZ_CHECK(end - p >= 2);
+        wrap_pending_ = false;
+        if (p[1] == 'M') {
             if (row_ == top_) {
                 scroll_down();
             } else if (row_ > 1) {
                 --row_;
             }
-            return i + 2;
+            return p + 2;
         }
-        FUZZ_CHECK(out[i + 1] == '[');
-        std::size_t j = i + 2;
-        const bool private_mode = j < out.size() && out[j] == '?';
+        FUZZ_CHECK(p[1] == '[');
+        const std::uint8_t* q = p + 2;
+        const bool private_mode = q < end && *q == '?';
         if (private_mode) {
-            ++j;
+            ++q;
         }
-        std::vector<int> parameters;
-        bool any = false;
+        Parameters parameters;
+        bool digits = false;
         int value = 0;
-        for (; j < out.size() && ((out[j] >= '0' && out[j] <= '9') || out[j] == ';'); ++j) {
-            if (out[j] == ';') {
-                parameters.push_back(value);
+        for (; q < end && ((*q >= '0' && *q <= '9') || *q == ';'); ++q) {
+            if (*q == ';') {
+                parameters.push(value);
                 value = 0;
-                any = false;
+                digits = false;
             } else {
                 FUZZ_CHECK(value < 100000);
-                value = value * 10 + (out[j] - '0');
-                any = true;
+                value = value * 10 + (*q - '0');
+                digits = true;
             }
         }
-        const bool empty_sequence = parameters.empty() && !any;
-        if (!empty_sequence) {
-            parameters.push_back(value);
+        if (parameters.count != 0 || digits) {
+            parameters.push(value);
         }
-        FUZZ_CHECK(j < out.size());
-        const char final_byte = out[j];
-        const auto parameter = [&](std::size_t k, int fallback) {
-            return k < parameters.size() && parameters[k] != 0 ? parameters[k] : fallback;
-        };
-        wrap_pending_ = false;
+        FUZZ_CHECK(q < end);
+        const std::uint8_t final_byte = *q;
         if (private_mode) {
-            FUZZ_CHECK(parameters.size() == 1 && (final_byte == 'h' || final_byte == 'l'));
-            FUZZ_CHECK(parameters[0] == 7 || parameters[0] == 25);
-            if (parameters[0] == 7) {
+            FUZZ_CHECK(parameters.count == 1 && (final_byte == 'h' || final_byte == 'l'));
+            FUZZ_CHECK(parameters.at(0) == 7 || parameters.at(0) == 25);
+            if (parameters.at(0) == 7) {
                 autowrap_ = final_byte == 'h';
             } else {
                 cursor_shown_ = final_byte == 'h';
             }
-            return j + 1;
+            return q + 1;
         }
         switch (final_byte) {
         case 'H':
-            FUZZ_CHECK(parameters.size() <= 2);
-            row_ = std::min(parameter(0, 1), rows_);
-            column_ = std::min(parameter(1, 1), columns_);
+            FUZZ_CHECK(parameters.count <= 2);
+            row_ = std::min(parameters.or_default(0, 1), rows_);
+            column_ = std::min(parameters.or_default(1, 1), columns_);
             break;
         case 'C':
-            FUZZ_CHECK(parameters.size() <= 1);
-            column_ = std::min(column_ + parameter(0, 1), columns_);
+            FUZZ_CHECK(parameters.count <= 1);
+            column_ = std::min(column_ + parameters.or_default(0, 1), columns_);
             break;
         case 'J':
-            FUZZ_CHECK(parameters.size() == 1 && parameters[0] == 2);
+            FUZZ_CHECK(parameters.count == 1 && parameters.at(0) == 2);
             for (TerminalCell& cell : cells_) {
                 cell = blank();
             }
             break;
         case 'r':
-            FUZZ_CHECK(parameters.empty() || parameters.size() == 2);
-            if (parameters.empty()) {
+            FUZZ_CHECK(parameters.count == 0 || parameters.count == 2);
+            if (parameters.count == 0) {
                 top_ = 1;
                 bottom_ = rows_;
             } else {
-                top_ = parameter(0, 1);
-                bottom_ = parameter(1, rows_);
+                top_ = parameters.or_default(0, 1);
+                bottom_ = parameters.or_default(1, rows_);
                 FUZZ_CHECK(top_ < bottom_ && bottom_ <= rows_);
             }
             row_ = 1;
@@ -290,31 +305,31 @@ private:
         default:
             FUZZ_CHECK(!"a CSI final byte that the encoder does not use");
         }
-        return j + 1;
+        return q + 1;
     }
 
-    void select_graphic_rendition(const std::vector<int>& p) {
-        if (p.empty()) {
+    FUZZ_UNTRACED void select_graphic_rendition(const Parameters& p) {
+        if (p.count == 0) {
             foreground_ = background_ = DEFAULT_COLOUR;
             return;
         }
-        for (std::size_t k = 0; k < p.size(); ++k) {
-            const int v = p[k];
+        for (std::size_t k = 0; k < p.count; ++k) {
+            const int v = p.at(k);
             if (v == 0) {
                 foreground_ = background_ = DEFAULT_COLOUR;
             } else if (v == 38 || v == 48) {
                 std::uint32_t& target = v == 38 ? foreground_ : background_;
-                FUZZ_CHECK(k + 1 < p.size());
-                if (p[k + 1] == 2) {
-                    FUZZ_CHECK(k + 4 < p.size());
+                FUZZ_CHECK(k + 1 < p.count);
+                if (p.at(k + 1) == 2) {
+                    FUZZ_CHECK(k + 4 < p.count);
                     for (std::size_t c = k + 2; c <= k + 4; ++c) {
-                        FUZZ_CHECK(p[c] >= 0 && p[c] <= 255);
+                        FUZZ_CHECK(p.at(c) >= 0 && p.at(c) <= 255);
                     }
-                    target = static_cast<std::uint32_t>(p[k + 2] << 16 | p[k + 3] << 8 | p[k + 4]);
+                    target = static_cast<std::uint32_t>(p.at(k + 2) << 16 | p.at(k + 3) << 8 | p.at(k + 4));
                     k += 4;
                 } else {
-                    FUZZ_CHECK(p[k + 1] == 5 && k + 2 < p.size() && p[k + 2] <= 255);
-                    target = static_cast<std::uint32_t>(p[k + 2]);
+                    FUZZ_CHECK(p.at(k + 1) == 5 && k + 2 < p.count && p.at(k + 2) <= 255);
+                    target = static_cast<std::uint32_t>(p.at(k + 2));
                     k += 2;
                 }
             } else if (v >= 30 && v <= 37) {
@@ -376,7 +391,7 @@ bool shows_screen(TerminalSize size) { return size.columns >= SCREEN_COLUMNS && 
 
 // The terminal must show what a monitor would: each cell's glyph in its colours (a blank's
 // foreground does not show), the terminal's own blank outside 80x25, and the cursor when visible.
-void check_shown(const ModelTerminal& terminal, const Frame& frame, ColourMode mode) {
+FUZZ_UNTRACED void check_shown(const ModelTerminal& terminal, const Frame& frame, ColourMode mode) {
     const std::array<TerminalColour, 16> colours = attribute_colours(frame.dac, mode);
     const std::uint8_t background_mask = frame.bright_backgrounds ? 0x0F : 0x07;
     for (int row = 1; row <= frame.size.rows; ++row) {
@@ -386,11 +401,11 @@ void check_shown(const ModelTerminal& terminal, const Frame& frame, ColourMode m
                 FUZZ_CHECK(shown.glyph == 0x20 && shown.background == DEFAULT_COLOUR);
                 continue;
             }
-            const std::size_t offset = cell_offset(column, row);
-            const std::uint8_t code = frame.cells[offset];
-            const std::uint8_t attribute = frame.cells[offset + 1];
-            const TerminalColour background = colours[(attribute >> 4) & background_mask];
-            TerminalColour foreground = colours[attribute & 0x0F];
+            const std::uint8_t* cell = frame.cells.data() + cell_offset(column, row);
+            const std::uint8_t code = cell[0];
+            const std::uint8_t attribute = cell[1];
+            const TerminalColour background = colours.data()[(attribute >> 4) & background_mask];
+            TerminalColour foreground = colours.data()[attribute & 0x0F];
             if (!frame.bright_backgrounds && (attribute & 0x80) != 0 && !frame.blink_visible) {
                 foreground = background;
             }

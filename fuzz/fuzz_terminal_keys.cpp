@@ -46,7 +46,7 @@ const std::array<bool, 0x10000>& valid_words() {
 }
 
 // Checks the events and returns how many were Ctrl-Break.
-int check_events(const DecodedKeys& keys) {
+FUZZ_UNTRACED int check_events(const DecodedKeys& keys) {
     FUZZ_CHECK(keys.count >= 0 && keys.count <= 2);
     int breaks = 0;
     for (int i = 0; i < keys.count; ++i) {
