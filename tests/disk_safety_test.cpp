@@ -176,7 +176,9 @@ TEST_P(DiskSafetyTest, SessionCreatesChangesAndDeletesNothing) {
     const std::vector<std::string> environment = {"HOME=" + home_dir, "XDG_CONFIG_HOME=" + home_dir + "/.config",
                                                   "XDG_CACHE_HOME=" + home_dir + "/.cache",
                                                   "XDG_DATA_HOME=" + home_dir + "/.local/share",
-                                                  "XDG_STATE_HOME=" + home_dir + "/.local/state", "TMPDIR=" + home_dir};
+                                                  "XDG_STATE_HOME=" + home_dir + "/.local/state", "TMPDIR=" + home_dir,
+                                                  // LeakSanitizer cannot run under ptrace.
+                                                  "ASAN_OPTIONS=detect_leaks=0"};
 
     if (GetParam() == Frontend::terminal) {
         pty_support::PtyOptions options;

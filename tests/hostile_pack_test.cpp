@@ -296,7 +296,7 @@ TEST(HostilePackTest, FileOverFourGigabytesEndsAtTheDosSizeLimit) {
 // and the list ends there.
 TEST(HostilePackTest, TenThousandFilesListTheFirstFourHundred) {
     TempDir pack;
-    char name[16];
+    char name[32];
     for (int i = 0; i < 10'000; ++i) {
         std::snprintf(name, sizeof name, "F%05d.LIT", i);
         std::ofstream(pack / name) << name;
@@ -494,7 +494,7 @@ class HostileKeyboardTest : public ::testing::TestWithParam<HeldKey> {};
 TEST_P(HostileKeyboardTest, RingKeepsFifteenKeystrokes) {
     TempDir pack;
     std::vector<PackEntry> entries;
-    char name[16];
+    char name[32];
     for (int i = 1; i <= 40; ++i) {
         std::snprintf(name, sizeof name, "N%02d.LIT", i);
         entries.push_back({name, PackEntry::Kind::file, "FILE " + std::to_string(i)});
