@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <set>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -14,11 +15,13 @@ constexpr std::uint8_t NO_MORE_FILES = 18;
 struct DirectoryEntry {
     std::string host_name;
     std::string dos_name;
+    std::string sort_key;  // the host name upper-cased
 };
 
 // The emulated disk's directory: the regular, non-hidden files of the current directory sorted
 // by name with case ignored, each with its 8.3 name. Built afresh by every search.
 std::vector<DirectoryEntry> directory;
+std::unordered_map<std::string, std::size_t> by_dos_name;
 std::string search_pattern;
 std::size_t search_position = 0;
 std::string found_name;
@@ -74,11 +77,12 @@ std::string alias_of(std::string_view host, const std::set<std::string>& taken) 
     };
     std::string clean_base = clean(base, 8);
     if (clean_base.empty()) {
-        clean_base = "_";
+        clean_base.push_back('_');
     }
     const std::string clean_extension = clean(extension, 3);
     for (int n = 1;; ++n) {
-        const std::string tail = "~" + std::to_string(n);
+        std::string tail = "~";
+        tail += std::to_string(n);
         std::string name = clean_base.substr(0, 8 - tail.size()) + tail;
         if (!clean_extension.empty()) {
             name += "." + clean_extension;
@@ -100,14 +104,13 @@ bool is_regular_file(const struct dirent& entry) {
     return stat(entry.d_name, &info) == 0 && S_ISREG(info.st_mode);  // a link counts as its target
 }
 
-bool case_ignored_less(const std::string& a, const std::string& b) {
-    const std::string ua = upper_case(a);
-    const std::string ub = upper_case(b);
-    return ua != ub ? ua < ub : a < b;
+bool case_ignored_less(const DirectoryEntry& a, const DirectoryEntry& b) {
+    return a.sort_key != b.sort_key ? a.sort_key < b.sort_key : a.host_name < b.host_name;
 }
 
 void read_directory() {
     directory.clear();
+    by_dos_name.clear();
     DIR* dir = opendir(".");
     if (dir == nullptr) {
         return;
@@ -116,11 +119,10 @@ void read_directory() {
         if (entry->d_name[0] == '.' || !is_regular_file(*entry)) {
             continue;  // hidden, or not a regular file
         }
-        directory.push_back({entry->d_name, {}});
+        directory.push_back({entry->d_name, {}, upper_case(entry->d_name)});
     }
     closedir(dir);
-    std::sort(directory.begin(), directory.end(),
-              [](const DirectoryEntry& a, const DirectoryEntry& b) { return case_ignored_less(a.host_name, b.host_name); });
+    std::sort(directory.begin(), directory.end(), case_ignored_less);
     std::set<std::string> taken;
     for (DirectoryEntry& entry : directory) {
         std::string name = short_name_of(entry.host_name);
@@ -133,6 +135,9 @@ void read_directory() {
             entry.dos_name = alias_of(entry.host_name, taken);
             taken.insert(entry.dos_name);
         }
+    }
+    for (std::size_t i = 0; i < directory.size(); ++i) {
+        by_dos_name.emplace(directory[i].dos_name, i);
     }
 }
 
@@ -177,13 +182,8 @@ std::uint8_t next_match() {
 }
 
 const DirectoryEntry* find_dos_name(std::string_view dos_name) {
-    const std::string wanted = upper_case(dos_name);
-    for (const DirectoryEntry& entry : directory) {
-        if (entry.dos_name == wanted) {
-            return &entry;
-        }
-    }
-    return nullptr;
+    const auto found = by_dos_name.find(upper_case(dos_name));
+    return found == by_dos_name.end() ? nullptr : &directory[found->second];
 }
 
 }  // namespace
@@ -219,6 +219,7 @@ std::string locate_file(std::string_view name) {
 
 void reset_dos_directory() {
     directory.clear();
+    by_dos_name.clear();
     search_pattern.clear();
     search_position = 0;
     found_name.clear();

@@ -4,6 +4,7 @@
 
 #include "platform/machine.h"
 #include "platform/machine_clock.h"
+#include "platform/vga_ports.h"
 #include "platform/program_exit.h"
 
 namespace {
@@ -34,11 +35,16 @@ std::uint16_t take_keystroke() {
     return word;
 }
 
+// A poll's wait ends this long before the next retrace, so that a retrace wait right after it
+// (each status read costs PORT_ACCESS_US) sees that retrace begin instead of finding it under way
+// and waiting a whole frame for the next.
+constexpr std::uint64_t IDLE_MARGIN_US = 16 * PORT_ACCESS_US;
+
 // The next moment a poll may wait for: just before the next retrace begins, so that a program
 // polling once a frame keeps its pace while a tight poll moves on a frame at a time.
 std::uint64_t idle_deadline() {
-    const std::uint64_t k = retraces_begun_by(machine_time_us() + 1);
-    return retrace_start_us(k + 1) - 1;
+    const std::uint64_t k = retraces_begun_by(machine_time_us() + IDLE_MARGIN_US + 1);
+    return retrace_start_us(k + 1) - IDLE_MARGIN_US - 1;
 }
 
 // An idle point: the host may type keys; otherwise machine time runs on to the deadline.

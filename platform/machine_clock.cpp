@@ -1,5 +1,6 @@
 #include "platform/machine_clock.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -9,6 +10,9 @@ namespace {
 
 std::uint64_t now_us = 0;
 std::uint64_t last_presented_retrace = 0;
+// Machine time at which the retrace after last_presented_retrace begins: until then there is
+// nothing to present.
+std::uint64_t next_retrace_us = 0;
 std::chrono::steady_clock::time_point wall_start = std::chrono::steady_clock::now();
 
 constexpr std::uint64_t US_PER_MILLIHERTZ_FRAME = 1'000'000'000;  // 1 s in us x 1000
@@ -33,11 +37,16 @@ void synchronise_with_wall_clock() {
     } else if (wall - now_us > retrace_start_us(1)) {
         now_us = wall;
         last_presented_retrace = retraces_begun_by(now_us);
+        next_retrace_us = retrace_start_us(last_presented_retrace + 1);
     }
 }
 
 void notice_passed_retraces() {
+    if (now_us < next_retrace_us) {
+        return;
+    }
     const std::uint64_t begun = retraces_begun_by(now_us);
+    next_retrace_us = retrace_start_us(std::max(begun, last_presented_retrace) + 1);
     if (begun <= last_presented_retrace) {
         return;
     }
@@ -107,5 +116,6 @@ void catch_up_with_wall_clock() {
 void reset_machine_clock() {
     now_us = 0;
     last_presented_retrace = 0;
+    next_retrace_us = 0;
     wall_start = std::chrono::steady_clock::now();
 }

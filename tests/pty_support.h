@@ -383,7 +383,7 @@ private:
             }
             return;
         }
-        if (!plain || std::string_view("HCmJr").find(final_byte) == std::string_view::npos) {
+        if (!plain || std::string_view("HCmJrX").find(final_byte) == std::string_view::npos) {
             fault(shown_sequence);
             return;
         }
@@ -397,6 +397,12 @@ private:
             break;
         case 'C':
             column_ = std::min(column_ + (first == 0 ? 1 : first), columns_);
+            wrap_pending_ = false;
+            break;
+        case 'X':
+            for (int c = column_; c < std::min(column_ + (first == 0 ? 1 : first), columns_ + 1); ++c) {
+                shown()[index(c, row_)] = " ";
+            }
             wrap_pending_ = false;
             break;
         case 'm':

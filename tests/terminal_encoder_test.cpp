@@ -195,6 +195,11 @@ private:
             column_ = std::min(parameter(1, 1), columns_);
             break;
         case 'C': column_ = std::min(column_ + parameter(0, 1), columns_); break;
+        case 'X':
+            for (int c = column_; c < std::min(column_ + parameter(0, 1), columns_ + 1); ++c) {
+                cells_[static_cast<std::size_t>((row_ - 1) * columns_ + c - 1)] = blank();
+            }
+            break;
         case 'r':
             top_ = parameter(0, 1);
             bottom_ = parameter(1, rows_);

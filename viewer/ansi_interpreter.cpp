@@ -25,6 +25,29 @@ constexpr std::uint8_t OVERFLOW_PARAMETER = ANSI_MAX_PARAMETERS + 1;
 // ANSI colour order to the PC's colour numbers.
 constexpr std::array<std::uint8_t, 8> ANSI_TO_PC_COLOUR = {0, 4, 2, 6, 1, 5, 3, 7};
 
+// What each colour value does to text_attribute, as bits kept and bits set; 7 (negative image)
+// exchanges fields and is handled on its own.
+struct SgrEffect {
+    std::uint8_t keep;
+    std::uint8_t set;
+};
+constexpr std::array<SgrEffect, 256> make_sgr_effects() {
+    std::array<SgrEffect, 256> effects{};
+    for (auto& effect : effects) {
+        effect = {0xFF, 0x00};
+    }
+    effects[0] = {0x00, NORMAL_ATTRIBUTE};
+    effects[1] = {0xFF, 0x08};
+    effects[5] = {0xFF, 0x80};
+    effects[25] = {0x7F, 0x00};
+    for (std::size_t i = 0; i < 8; ++i) {
+        effects[30 + i] = {0xF8, ANSI_TO_PC_COLOUR[i]};
+        effects[40 + i] = {0x8F, static_cast<std::uint8_t>(ANSI_TO_PC_COLOUR[i] << 4)};
+    }
+    return effects;
+}
+constexpr std::array<SgrEffect, 256> SGR_EFFECT = make_sgr_effects();
+
 // Bytes of text that are simply drawn: everything but the control bytes the text state acts on.
 constexpr std::array<bool, 256> make_plain_table() {
     std::array<bool, 256> plain{};
@@ -188,9 +211,19 @@ bool finish_sequence(AnsiRenderer& r, std::uint8_t final_byte) {
     }
 }
 
-void start_sequence(AnsiRenderer& r) {
-    r.parameters.fill(0);
-    r.parameter_number = 1;
+// Past the words of eight bytes from p on that hold no byte below 20h: all of them are plain, as
+// every byte the text state acts on lies below 20h.
+const std::uint8_t* skip_plain_words(const std::uint8_t* p, const std::uint8_t* end) {
+    constexpr std::uint64_t ONES = 0x0101010101010101u;
+    while (end - p >= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p, sizeof word);
+        if (((word - ONES * 0x20) & ~word & (ONES * 0x80)) != 0) {
+            break;  // some byte is below 20h
+        }
+        p += 8;
+    }
+    return p;
 }
 
 // The end of a run of NUL bytes, eight at a time where it can.
@@ -209,23 +242,42 @@ const std::uint8_t* skip_nul_run(const std::uint8_t* p, const std::uint8_t* end)
     return p;
 }
 
-// State 0 over a stretch of bytes; returns where it stopped (after an ESC, or at the end).
+void start_sequence(AnsiRenderer& r) {
+    r.parameters.fill(0);
+    r.parameter_number = 1;
+}
+
+const std::uint8_t* interpret_sequence(AnsiRenderer& r, const std::uint8_t* p, const std::uint8_t* end);
+
+// State 0 over a stretch of bytes; returns where it stopped (at the end, after an ESC, or inside a
+// sequence that the stretch ends in).
 const std::uint8_t* interpret_text(AnsiRenderer& r, const std::uint8_t* p, const std::uint8_t* end) {
     while (p < end) {
         if (PLAIN_BYTE[*p]) {
-            // A run of printable bytes goes straight into the cursor's row.
+            // A run of printable bytes goes straight into the cursor's row, as much of it at a time
+            // as the row has room for. The column is counted in a local: the cell stores may alias
+            // the renderer, and a count kept there would be reloaded after each of them.
             const std::uint8_t attribute = text_attribute;
-            std::uint8_t* cell = cursor_cell(r);
-            do {
-                cell[0] = *p;
-                cell[1] = attribute;
-                cell += CELL_BYTES;
-                ++p;
-                if (++r.column > SCREEN_COLUMNS) {
-                    wrap_after_last_column(r);
-                    cell = r.row_cells;
+            const std::uint8_t* run_end = skip_plain_words(p + 1, end);
+            while (run_end < end && PLAIN_BYTE[*run_end]) {
+                ++run_end;
+            }
+            unsigned column = r.column;
+            while (p < run_end) {
+                const auto count = std::min<std::size_t>(SCREEN_COLUMNS + 1 - column, static_cast<std::size_t>(run_end - p));
+                std::uint8_t* cell = r.row_cells + (column - 1) * CELL_BYTES;
+                for (std::size_t i = 0; i < count; ++i) {
+                    const auto word = static_cast<std::uint16_t>(p[i] | attribute << 8);
+                    std::memcpy(cell + i * CELL_BYTES, &word, sizeof word);
                 }
-            } while (p < end && PLAIN_BYTE[*p]);
+                p += count;
+                column += static_cast<unsigned>(count);
+                if (column > SCREEN_COLUMNS) {
+                    wrap_after_last_column(r);
+                    column = 1;
+                }
+            }
+            r.column = static_cast<std::uint16_t>(column);
             continue;
         }
         if (*p == 0x00) {
@@ -234,8 +286,19 @@ const std::uint8_t* interpret_text(AnsiRenderer& r, const std::uint8_t* p, const
         }
         const std::uint8_t byte = *p++;
         if (byte == ESCAPE) {
-            r.state = AnsiState::escape;
-            return p;
+            if (p == end || *p != OPEN_BRACKET) {
+                r.state = AnsiState::escape;
+                return p;
+            }
+            // ESC [ inside the stretch: the sequence is read here, without a detour through the
+            // state dispatch of interpret_ansi_block.
+            start_sequence(r);
+            r.state = AnsiState::sequence;
+            p = interpret_sequence(r, p + 1, end);
+            if (r.state != AnsiState::text) {
+                return p;  // the stretch ends inside the sequence
+            }
+            continue;
         }
         if (byte == TAB) {
             tab(r);
@@ -259,24 +322,41 @@ const std::uint8_t* interpret_escape(AnsiRenderer& r, const std::uint8_t* p) {
     return p;
 }
 
-// State 2: parameters up to the final byte; returns where it stopped.
+// State 2: parameters up to the final byte; returns where it stopped. The parameter being read
+// is kept in a local and stored when the sequence ends or the stretch does.
 const std::uint8_t* interpret_sequence(AnsiRenderer& r, const std::uint8_t* p, const std::uint8_t* end) {
+    std::uint8_t number = r.parameter_number;
+    std::uint8_t value = number <= ANSI_MAX_PARAMETERS ? r.parameters[number - 1] : 0;
+    const auto store = [&] {
+        if (number <= ANSI_MAX_PARAMETERS) {
+            r.parameters[number - 1] = value;
+        }
+        r.parameter_number = number;
+    };
     while (p < end) {
         const std::uint8_t byte = *p++;
-        if (byte >= '0' && byte <= '9') {
-            if (r.parameter_number <= ANSI_MAX_PARAMETERS) {
-                std::uint8_t& value = r.parameters[r.parameter_number - 1];
-                value = static_cast<std::uint8_t>(value * 10 + (byte - '0'));
+        const auto digit = static_cast<std::uint8_t>(byte - '0');
+        if (digit <= 9) {
+            value = static_cast<std::uint8_t>(value * 10 + digit);
+            continue;
+        }
+        if (byte == SEPARATOR) {
+            if (number <= ANSI_MAX_PARAMETERS) {
+                r.parameters[number - 1] = value;
             }
-        } else if (byte == SEPARATOR) {
-            if (r.parameter_number < OVERFLOW_PARAMETER) {
-                ++r.parameter_number;
+            if (number < OVERFLOW_PARAMETER) {
+                ++number;
             }
-        } else if (finish_sequence(r, byte)) {
+            value = 0;
+            continue;
+        }
+        store();
+        if (finish_sequence(r, byte)) {
             r.state = AnsiState::text;
             return p;
         }
     }
+    store();
     return p;
 }
 
@@ -284,25 +364,17 @@ const std::uint8_t* interpret_sequence(AnsiRenderer& r, const std::uint8_t* p, c
 
 void apply_sgr(const AnsiRenderer& r) {
     const int count = std::min<int>(r.parameter_number, ANSI_MAX_PARAMETERS);
+    std::uint8_t a = text_attribute;
     for (int i = 1; i <= count; ++i) {
         const std::uint8_t value = parameter(r, i);
-        const std::uint8_t a = text_attribute;
-        if (value == 0) {
-            text_attribute = NORMAL_ATTRIBUTE;
-        } else if (value == 1) {
-            text_attribute = static_cast<std::uint8_t>(a | 0x08);
-        } else if (value == 5) {
-            text_attribute = static_cast<std::uint8_t>(a | 0x80);
-        } else if (value == 7) {
-            text_attribute = static_cast<std::uint8_t>((a & 0x80) | ((a & 0x07) << 4) | ((a >> 4) & 0x07));
-        } else if (value == 25) {
-            text_attribute = static_cast<std::uint8_t>(a & 0x7F);
-        } else if (value >= 30 && value <= 37) {
-            text_attribute = static_cast<std::uint8_t>((a & 0xF8) | ANSI_TO_PC_COLOUR[value - 30]);
-        } else if (value >= 40 && value <= 47) {
-            text_attribute = static_cast<std::uint8_t>((a & 0x8F) | (ANSI_TO_PC_COLOUR[value - 40] << 4));
+        if (value == 7) {
+            a = static_cast<std::uint8_t>((a & 0x80) | ((a & 0x07) << 4) | ((a >> 4) & 0x07));
+        } else {
+            const SgrEffect effect = SGR_EFFECT[value];
+            a = static_cast<std::uint8_t>((a & effect.keep) | effect.set);
         }
     }
+    text_attribute = a;
 }
 
 void begin_ansi_render(AnsiRenderer& renderer, PageRef page, std::uint16_t limit) {

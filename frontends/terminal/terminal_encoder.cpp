@@ -1,5 +1,6 @@
 #include "frontends/terminal/terminal_encoder.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "frontends/common/cp437.h"
@@ -125,7 +126,8 @@ std::string_view TerminalEncoder::encode(const DisplayFrame& frame, TerminalSize
             notice_shown_ = true;
         }
         full_redraw_ = true;
-    } else {
+    } else if (full_redraw_ || !same_as_last(frame)) {
+        remember(frame);
         resolve(frame);
         if (full_redraw_) {
             begin_full_redraw();
@@ -140,6 +142,24 @@ std::string_view TerminalEncoder::encode(const DisplayFrame& frame, TerminalSize
         bell_ = false;
     }
     return out_;
+}
+
+bool TerminalEncoder::same_as_last(const DisplayFrame& frame) const {
+    return last_.known && std::equal(frame.cells, frame.cells + SCREEN_BYTES, last_.cells.begin()) &&
+           *frame.dac == last_.dac && frame.cursor_column == last_.cursor_column &&
+           frame.cursor_row == last_.cursor_row && frame.cursor_shape == last_.cursor_shape &&
+           frame.bright_backgrounds == last_.bright_backgrounds && frame.blink_visible == last_.blink_visible;
+}
+
+void TerminalEncoder::remember(const DisplayFrame& frame) {
+    std::copy(frame.cells, frame.cells + SCREEN_BYTES, last_.cells.begin());
+    last_.dac = *frame.dac;
+    last_.cursor_column = frame.cursor_column;
+    last_.cursor_row = frame.cursor_row;
+    last_.cursor_shape = frame.cursor_shape;
+    last_.bright_backgrounds = frame.bright_backgrounds;
+    last_.blink_visible = frame.blink_visible;
+    last_.known = true;
 }
 
 void TerminalEncoder::resolve(const DisplayFrame& frame) {
@@ -318,8 +338,53 @@ void TerminalEncoder::write_changed_cells(TerminalSize size) {
                 continue;
             }
             move_to(column, row);
+            const int blanks = blank_run(column, row);
+            if (erase_pays(blanks, column)) {
+                erase_characters(cell, blanks, column, row);
+                column += blanks - 1;
+                continue;
+            }
             write_cell(cell, column, size);
         }
+    }
+}
+
+int TerminalEncoder::blank_run(int column, int row) const {
+    const ShownCell& first = next_[cell_index(column, row)];
+    if (first.foreground != ANY_COLOUR) {
+        return 0;
+    }
+    int count = 0;
+    for (int c = column; c <= SCREEN_COLUMNS; ++c, ++count) {
+        const ShownCell& cell = next_[cell_index(c, row)];
+        if (cell.foreground != ANY_COLOUR || cell.background != first.background) {
+            break;
+        }
+    }
+    return count;
+}
+
+bool TerminalEncoder::erase_pays(int blanks, int column) const {
+    // ESC [ n X costs 3 + digits; it leaves the cursor where it was, so a run that does not reach
+    // the last column is followed by a cursor move, which writing the blanks would have saved.
+    if (blanks < 2) {
+        return false;
+    }
+    const int erase_cost = 3 + decimal_digits(blanks);
+    const int move_after = column + blanks > SCREEN_COLUMNS ? 0 : cursor_forward_cost(blanks);
+    return erase_cost + move_after < blanks;
+}
+
+void TerminalEncoder::erase_characters(const ShownCell& cell, int blanks, int column, int row) {
+    // Erased cells take the pen's background (background colour erase).
+    set_pen(cell);
+    out_ += "\x1b[";
+    if (blanks > 1) {
+        append_number(blanks);
+    }
+    out_ += 'X';
+    for (int c = column; c < column + blanks; ++c) {
+        shown_[cell_index(c, row)] = next_[cell_index(c, row)];
     }
 }
 

@@ -56,12 +56,31 @@ private:
     };
     using Screen = std::array<ShownCell, SCREEN_CELLS>;
 
+    // The frame encoded last, as given: a frame equal to it in every shown respect needs no
+    // bytes, and no work.
+    struct LastFrame {
+        std::array<std::uint8_t, SCREEN_BYTES> cells{};
+        DacTable dac{};
+        int cursor_column = 0;
+        int cursor_row = 0;
+        std::uint16_t cursor_shape = 0;
+        bool bright_backgrounds = false;
+        bool blink_visible = false;
+        bool known = false;
+    };
+    bool same_as_last(const DisplayFrame& frame) const;
+    void remember(const DisplayFrame& frame);
     void resolve(const DisplayFrame& frame);
     void write_notice(TerminalSize size);
     void begin_full_redraw();
     void scroll_if_shifted(TerminalSize size);
     void scroll_region(int shift, TerminalSize size);
     void write_changed_cells(TerminalSize size);
+    // Cells from (column, row) on that are blanks in the background of the first: 0 when that one is
+    // no blank.
+    int blank_run(int column, int row) const;
+    bool erase_pays(int blanks, int column) const;
+    void erase_characters(const ShownCell& cell, int blanks, int column, int row);
     void move_to(int column, int row);
     int gap_rewrite_cost(int column, int row) const;
     void write_cell(const ShownCell& cell, int column, TerminalSize size);
@@ -76,6 +95,7 @@ private:
     std::string out_;
     Screen next_{};
     Screen shown_{};
+    LastFrame last_{};
     bool full_redraw_ = true;
     bool bell_ = false;
     bool notice_shown_ = false;
