@@ -65,15 +65,19 @@ std::uint32_t dos_size(const struct stat& info) {
 }
 
 // Makes the read-ahead window hold the file's bytes at its position; false at the end of the file
-// (a short read is no error) or after a failure, which is recorded.
-bool fill_window(OpenFile& file) {
-    if (read_ahead_owner == &file && file.position >= file.window_start &&
-        std::uint64_t{file.position} < std::uint64_t{file.window_start} + file.window_length) {
+// (a short read is no error) or after a failure, which is recorded. Only a read that goes on where
+// the window ends reads ahead; any other reads just the `wanted` bytes (a SAUCE record, say).
+bool fill_window(OpenFile& file, std::size_t wanted) {
+    const std::uint64_t window_end = std::uint64_t{file.window_start} + file.window_length;
+    const bool owner = read_ahead_owner == &file;
+    if (owner && file.position >= file.window_start && file.position < window_end) {
         return true;
     }
+    const bool sequential = owner && file.position == window_end;
+    const std::size_t length = sequential ? read_ahead.size() : std::min(wanted, read_ahead.size());
     read_ahead_owner = nullptr;
     for (;;) {
-        const ssize_t got = pread(file.fd, read_ahead.data(), read_ahead.size(), static_cast<off_t>(file.position));
+        const ssize_t got = pread(file.fd, read_ahead.data(), length, static_cast<off_t>(file.position));
         if (got < 0 && errno == EINTR) {
             continue;
         }
@@ -146,7 +150,7 @@ std::uint16_t file_read(FileHandle handle, std::uint8_t* buffer, std::uint16_t c
     count = static_cast<std::uint16_t>(std::min<std::uint32_t>(count, LAST_DOS_POSITION - file->position));
     std::uint16_t total = 0;
     while (total < count) {
-        if (!fill_window(*file)) {
+        if (!fill_window(*file, count - total)) {
             break;
         }
         const std::uint64_t available = std::uint64_t{file->window_start} + file->window_length - file->position;
