@@ -29,6 +29,8 @@ struct OpenFile {
     std::uint32_t position = 0;
     std::uint32_t window_start = 0;
     std::uint32_t window_length = 0;
+    // The size as DOS keeps it in the handle's file table entry: read once, when the file opens.
+    std::uint32_t size = 0;
 };
 
 std::array<std::uint8_t, READ_AHEAD_BYTES> read_ahead;
@@ -113,7 +115,7 @@ FileHandle file_open(std::string_view name) {
     }
     for (std::size_t i = 0; i < files.size(); ++i) {
         if (files[i].fd < 0) {
-            files[i] = {fd, 0};
+            files[i] = OpenFile{fd, 0, 0, 0, dos_size(info)};
             return static_cast<FileHandle>(FIRST_HANDLE + static_cast<int>(i));
         }
     }
@@ -123,16 +125,8 @@ FileHandle file_open(std::string_view name) {
 }
 
 std::uint32_t file_size(FileHandle handle) {
-    OpenFile* file = file_for(handle);
-    if (file == nullptr) {
-        return 0;
-    }
-    struct stat info {};
-    if (fstat(file->fd, &info) != 0) {
-        last_error = dos_code_for(errno);
-        return 0;
-    }
-    return dos_size(info);
+    const OpenFile* file = file_for(handle);
+    return file == nullptr ? 0 : file->size;
 }
 
 void file_seek(FileHandle handle, std::uint32_t position) {
@@ -163,16 +157,8 @@ std::uint16_t file_read(FileHandle handle, std::uint8_t* buffer, std::uint16_t c
 }
 
 bool file_at_end(FileHandle handle) {
-    OpenFile* file = file_for(handle);
-    if (file == nullptr) {
-        return true;
-    }
-    struct stat info {};
-    if (fstat(file->fd, &info) != 0) {
-        last_error = dos_code_for(errno);
-        return true;
-    }
-    return file->position >= dos_size(info);
+    const OpenFile* file = file_for(handle);
+    return file == nullptr || file->position >= file->size;
 }
 
 void file_close(FileHandle handle) {

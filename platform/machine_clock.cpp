@@ -41,10 +41,9 @@ void synchronise_with_wall_clock() {
     }
 }
 
+// Presents the retraces begun since the last one presented; called once now_us has reached
+// next_retrace_us.
 void notice_passed_retraces() {
-    if (now_us < next_retrace_us) {
-        return;
-    }
     const std::uint64_t begun = retraces_begun_by(now_us);
     next_retrace_us = retrace_start_us(std::max(begun, last_presented_retrace) + 1);
     if (begun <= last_presented_retrace) {
@@ -94,7 +93,9 @@ std::uint64_t next_retrace_change_us() {
 
 void advance_machine_time(std::uint64_t microseconds) {
     now_us += microseconds;
-    notice_passed_retraces();
+    if (now_us >= next_retrace_us) {
+        notice_passed_retraces();
+    }
 }
 
 void pause_ms(std::uint16_t milliseconds) {
@@ -109,7 +110,9 @@ void catch_up_with_wall_clock() {
     const std::uint64_t wall = wall_elapsed_us();
     if (wall > now_us) {
         now_us = wall;
-        notice_passed_retraces();
+        if (now_us >= next_retrace_us) {
+            notice_passed_retraces();
+        }
     }
 }
 
