@@ -86,7 +86,7 @@ int run_terminal(const CommandLine& line) {
     }
     TerminalHost host(parse_colour_mode(line.color));
     host.start();
-    platform_startup(&host);
+    platform_startup(&host, MachineSettings{line.dos_memory_kb});
     const int code = run_on_machine();
     host.finish(code, farewell_text(console_last_message()));
     return code;

@@ -4,7 +4,7 @@
 #include <string_view>
 
 const char* const USAGE_TEXT =
-    "Usage: packview [--color=auto|truecolor|256|16] [DIR]\n"
+    "Usage: packview [--color=auto|truecolor|256|16] [--dos-memory KB] [DIR]\n"
     "       packview --headless [--keys SCRIPT] [--snapshots DIR] [--dos-memory KB] [DIR]\n"
     "       packview --render FILE [--to bin|utf8] [-o OUT]\n"
     "       packview --help | --version\n"
@@ -96,7 +96,6 @@ std::optional<CommandLine> parse_command_line(int argc, char** argv, std::string
                 error = "--dos-memory takes a number of KB from 0 to 640";
                 return std::nullopt;
             }
-            headless_option = true;
         } else if (is_option(argument, "--render")) {
             if (!take_value(argc, argv, i, "--render", line.render_file, error)) {
                 return std::nullopt;
@@ -137,7 +136,7 @@ std::optional<CommandLine> parse_command_line(int argc, char** argv, std::string
             return std::nullopt;
         }
     } else if (headless_option) {
-        error = "--keys, --snapshots and --dos-memory need --headless";
+        error = "--keys and --snapshots need --headless";
         return std::nullopt;
     }
     return line;

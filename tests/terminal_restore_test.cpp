@@ -37,6 +37,7 @@ struct WayOut {
     int exit_code;         // when the program exits itself
     const char* last_words;  // on the normal screen afterwards; empty: nothing to look for
     bool unreadable_file;  // the pack holds a file that cannot be read, and the run is unprivileged
+    const char* option = "";  // a command-line option for the run, or nothing
 };
 
 void PrintTo(const WayOut& way, std::ostream* out) { *out << way.name; }
@@ -63,7 +64,11 @@ TEST_P(TerminalRestoreTest, TerminalIsAsItWasFound) {
     pty_support::PtyOptions options;
     options.prefix = prefix;
     options.terminal_for_nobody = way.unreadable_file;
-    PtyChild child({pack.path().string()}, options);
+    std::vector<std::string> arguments = {pack.path().string()};
+    if (*way.option != '\0') {
+        arguments.insert(arguments.begin(), way.option);
+    }
+    PtyChild child(arguments, options);
     ASSERT_TRUE(child.started());
 
     if (way.stage != Stage::start_up) {
@@ -108,6 +113,8 @@ INSTANTIATE_TEST_SUITE_P(
     WaysOut, TerminalRestoreTest,
     ::testing::Values(WayOut{"escape", Stage::menu, "\x1b", 0, 0, BANNER.c_str(), false},
                       WayOut{"runtime_stop", Stage::start_up, "", 0, 5, "Runtime error 5 at open X.LIT.", true},
+                      WayOut{"memory_message", Stage::menu, "\r", 0, 0, "Memory allocation error.", false,
+                             "--dos-memory=200"},
                       WayOut{"ctrl_c", Stage::menu, "\x03", 0, 255, "^C", false},
                       WayOut{"ctrl_c_in_viewer", Stage::viewer, "\x03", 0, 255, "^C", false},
                       WayOut{"sigterm", Stage::menu, "", SIGTERM, 0, "", false},
