@@ -280,6 +280,12 @@ private:
             FUZZ_CHECK(parameters.count <= 1);
             column_ = std::min(column_ + parameters.or_default(0, 1), columns_);
             break;
+        case 'X':  // erase characters: blanks in the current background, the cursor stays
+            FUZZ_CHECK(parameters.count <= 1);
+            for (int column = column_; column < std::min(column_ + parameters.or_default(0, 1), columns_ + 1); ++column) {
+                at(column, row_) = blank();
+            }
+            break;
         case 'J':
             FUZZ_CHECK(parameters.count == 1 && parameters.at(0) == 2);
             for (TerminalCell& cell : cells_) {
