@@ -146,6 +146,11 @@ std::uint8_t fetch_key() {
     return character;
 }
 
+std::uint8_t fetch_key_code() {
+    const std::uint8_t code = fetch_key();
+    return code == 0 ? fetch_key() : code;
+}
+
 void flush_key_buffer() { ring_tail = ring_head; }
 
 void reset_keyboard() {

@@ -13,6 +13,17 @@ inline constexpr std::uint16_t KEYSTROKE_ENTER = 0x1C0D;
 inline constexpr std::uint16_t KEYSTROKE_ESCAPE = 0x011B;
 inline constexpr std::uint16_t KEYSTROKE_CTRL_BREAK = 0x0000;
 
+// One-byte key codes as the program compares them: a key's character, or the scan code that
+// follows the 0 of a key without one.
+inline constexpr std::uint8_t KEY_ENTER = 0x0D;
+inline constexpr std::uint8_t KEY_ESCAPE = 0x1B;
+inline constexpr std::uint8_t KEY_HOME = 0x47;
+inline constexpr std::uint8_t KEY_UP = 0x48;
+inline constexpr std::uint8_t KEY_PAGE_UP = 0x49;
+inline constexpr std::uint8_t KEY_END = 0x4F;
+inline constexpr std::uint8_t KEY_DOWN = 0x50;
+inline constexpr std::uint8_t KEY_PAGE_DOWN = 0x51;
+
 inline constexpr int KEYBOARD_RING_WORDS = 16;  // one slot always stays free: 15 usable
 
 // The keystroke word of a printable character (its US-layout scan code), 0 if it has none.
@@ -30,6 +41,8 @@ int keystrokes_waiting();
 
 bool key_waiting();
 std::uint8_t fetch_key();
+// fetch_key, and once more after a 0: the key's one-byte code.
+std::uint8_t fetch_key_code();
 void flush_key_buffer();
 
 void reset_keyboard();

@@ -1,17 +1,6 @@
 #include "shell/menu.h"
 
-namespace {
-
-constexpr std::uint8_t KEY_UP = 0x48;
-constexpr std::uint8_t KEY_DOWN = 0x50;
-constexpr std::uint8_t KEY_PAGE_UP = 0x49;
-constexpr std::uint8_t KEY_PAGE_DOWN = 0x51;
-constexpr std::uint8_t KEY_HOME = 0x47;
-constexpr std::uint8_t KEY_END = 0x4F;
-constexpr std::uint8_t KEY_ENTER = 0x0D;
-constexpr std::uint8_t KEY_ESCAPE = 0x1B;
-
-}  // namespace
+#include "platform/keyboard.h"
 
 MenuAction apply_menu_key(MenuState& state, std::uint8_t code, std::int16_t count) {
     state.selected = static_cast<std::int16_t>(state.highlight_row + state.first_shown - 1);

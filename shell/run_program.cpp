@@ -60,14 +60,6 @@ void view_selected() {
     end_program(0);
 }
 
-std::uint8_t read_key_code() {
-    std::uint8_t code = fetch_key();
-    if (code == 0) {
-        code = fetch_key();  // the scan code of an extended key
-    }
-    return code;
-}
-
 // The menu's key wait: returns once Enter was pressed.
 void run_menu_keys() {
     draw_menu_list();
@@ -76,7 +68,7 @@ void run_menu_keys() {
         if (!key_waiting()) {
             continue;
         }
-        switch (apply_menu_key(menu_state, read_key_code(), entry_count)) {
+        switch (apply_menu_key(menu_state, fetch_key_code(), entry_count)) {
         case MenuAction::nothing:
             break;
         case MenuAction::redraw:

@@ -15,13 +15,6 @@
 
 namespace {
 
-constexpr std::uint8_t KEY_HOME = 0x47;
-constexpr std::uint8_t KEY_UP = 0x48;
-constexpr std::uint8_t KEY_END = 0x4F;
-constexpr std::uint8_t KEY_DOWN = 0x50;
-constexpr std::uint8_t KEY_ESCAPE = 0x1B;
-constexpr std::uint8_t KEY_ENTER = 0x0D;
-
 PageRef page;
 std::uint16_t rows_used = 0;
 
@@ -31,15 +24,6 @@ struct ScrollView {
     std::uint16_t frame_counter = 0;
     bool leave = false;
 };
-
-// The key code of a pending key: its character, or the scan code after a 0.
-std::uint8_t read_key_code() {
-    std::uint8_t code = fetch_key();
-    if (code == 0) {
-        code = fetch_key();
-    }
-    return code;
-}
 
 // `bottom` is rows_used, held to the page so that the view never reaches past row PAGE_ROWS.
 void apply_scroll_key(ScrollView& view, std::uint8_t code, std::uint16_t bottom) {
@@ -87,7 +71,7 @@ void scroll_page(PageRef shown, std::uint16_t used) {
             advance_ticker();
         }
         if (key_waiting()) {
-            apply_scroll_key(view, read_key_code(), bottom);
+            apply_scroll_key(view, fetch_key_code(), bottom);
         }
         flush_key_buffer();
         if (view.leave) {
