@@ -20,8 +20,6 @@ constexpr std::uint8_t TIMEOUT_MARK = 0xFF;
 constexpr std::uint8_t LITERAL_MARK = 0xFE;
 constexpr std::uint8_t ESC = 0x1B;
 constexpr std::uint8_t CTRL_C = 0x03;
-constexpr std::uint16_t BIOS_BACKSPACE = 0x0E08;
-constexpr std::uint16_t BIOS_TAB = 0x0F09;
 // The most non-parameter bytes a sequence holds: ESC [ M and the first two bytes of a mouse report.
 constexpr int MOST_HELD_NON_PARAMETER_BYTES = 5;
 
@@ -29,7 +27,7 @@ std::array<bool, 0x10000> make_valid_words() {
     std::array<bool, 0x10000> valid{};
     for (const std::uint16_t word : {KEYSTROKE_UP, KEYSTROKE_DOWN, KEYSTROKE_PAGE_UP, KEYSTROKE_PAGE_DOWN,
                                      KEYSTROKE_HOME, KEYSTROKE_END, KEYSTROKE_ENTER, KEYSTROKE_ESCAPE,
-                                     KEYSTROKE_LEFT, KEYSTROKE_RIGHT, BIOS_BACKSPACE, BIOS_TAB}) {
+                                     KEYSTROKE_LEFT, KEYSTROKE_RIGHT, KEYSTROKE_BACKSPACE, KEYSTROKE_TAB}) {
         valid[word] = true;
     }
     for (int c = 0x20; c <= 0x7E; ++c) {

@@ -81,8 +81,8 @@ std::uint16_t keystroke_for_character(std::uint8_t character) {
         0x1A, 0x2B, 0x1B, 0x29,                                                                          // { to ~
     };
     switch (character) {
-    case 0x08: return 0x0E08;
-    case 0x09: return 0x0F09;
+    case 0x08: return KEYSTROKE_BACKSPACE;
+    case 0x09: return KEYSTROKE_TAB;
     case 0x0D: return KEYSTROKE_ENTER;
     case 0x1B: return KEYSTROKE_ESCAPE;
     default: break;

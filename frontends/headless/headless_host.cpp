@@ -11,7 +11,8 @@
 HeadlessHost::HeadlessHost(KeyScript script, std::string snapshot_dir)
     : script_(std::move(script)), snapshot_dir_(std::move(snapshot_dir)) {}
 
-void HeadlessHost::present(const DisplayFrame&) { ++frames_; }
+// Nothing is shown: the screen is read at snapshots.
+void HeadlessHost::present(const DisplayFrame&) {}
 
 void HeadlessHost::idle(std::uint64_t) {
     if (next_step_ == script_.steps.size()) {

@@ -24,7 +24,6 @@ public:
 
     // DIR/end.json (script ended) or DIR/exit.json with the exit code.
     void write_final_snapshot(std::optional<int> exit_code);
-    std::uint64_t frames_presented() const { return frames_; }
 
 private:
     void write_snapshot_file(const std::string& name, std::optional<int> exit_code);
@@ -35,5 +34,4 @@ private:
     bool waiting_ = false;
     std::uint64_t wait_until_us_ = 0;
     int snapshots_written_ = 0;
-    std::uint64_t frames_ = 0;
 };

@@ -12,8 +12,6 @@ constexpr std::uint8_t LINE_FEED = 0x0A;
 constexpr std::uint8_t CARRIAGE_RETURN = 0x0D;
 constexpr std::uint8_t DELETE = 0x7F;
 
-constexpr std::uint16_t KEYSTROKE_BACKSPACE = 0x0E08;
-constexpr std::uint16_t KEYSTROKE_TAB = 0x0F09;
 
 // X10 mouse reports carry three raw bytes after ESC [ M.
 constexpr int MOUSE_REPORT_BYTES = 3;
