@@ -200,7 +200,7 @@ std::string_view frame_kind_name(FrameKind kind) {
 }
 
 DisplayFrame RecordedFrame::view() const {
-    return DisplayFrame{cells.data(), &dac,          cursor_column, cursor_row,   cursor_shape,
+    return DisplayFrame{cells.data(), &dac, nullptr, cursor_column, cursor_row,   cursor_shape,
                         bright_backgrounds, blink_visible, cursor_visible_phase, frame_number, time_us};
 }
 

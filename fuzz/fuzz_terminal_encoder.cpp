@@ -382,7 +382,7 @@ struct Frame {
     bool bell = false;
 
     DisplayFrame display() const {
-        return DisplayFrame{cells.data(), &dac, cursor_column, cursor_row, cursor_shape,
+        return DisplayFrame{cells.data(), &dac, nullptr, cursor_column, cursor_row, cursor_shape,
                             bright_backgrounds, blink_visible, true, 0, 0};
     }
 };

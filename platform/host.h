@@ -2,12 +2,14 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/vga_font.h"
 #include "platform/vga_ports.h"
 
 // What a monitor shows at one vertical retrace.
 struct DisplayFrame {
     const std::uint8_t* cells;  // video_text, 4000 bytes
     const DacTable* dac;        // the DAC; attribute colour c shows entry ATTRIBUTE_DAC_INDEX[c]
+    const VgaFont* font;        // a loaded user font, or null for the ROM font
     int cursor_column;          // from 1
     int cursor_row;             // from 1
     std::uint16_t cursor_shape; // CURSOR_HIDDEN or a visible shape

@@ -5,6 +5,7 @@
 #include "platform/dos_files.h"
 #include "platform/keyboard.h"
 #include "platform/machine_clock.h"
+#include "platform/vga_font.h"
 #include "platform/video_text.h"
 
 namespace {
@@ -15,6 +16,7 @@ void platform_startup(Host* new_host, const MachineSettings& settings) {
     host = new_host;
     reset_video_text();
     reset_vga();
+    reset_vga_font();
     reset_machine_clock();
     reset_keyboard();
     reset_console();
@@ -30,6 +32,7 @@ DisplayFrame current_display_frame() {
     return DisplayFrame{
         video_text.data(),
         &dac_table(),
+        user_font(),
         cursor_column(),
         cursor_row(),
         cursor_shape(),

@@ -315,7 +315,7 @@ struct Screen {
         }
     }
     DisplayFrame frame() const {
-        return {cells.data(), &dac, cursor_column, cursor_row, cursor_shape, bright_backgrounds,
+        return {cells.data(), &dac, nullptr, cursor_column, cursor_row, cursor_shape, bright_backgrounds,
                 blink_visible, true, 0, 0};
     }
 };

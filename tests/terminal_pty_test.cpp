@@ -270,7 +270,7 @@ TEST(TerminalHostPtyTest, StalledTerminalDropsFramesAndKeepsTakingKeys) {
                 for (std::uint8_t& byte : cells) {
                     byte = static_cast<std::uint8_t>(random());
                 }
-                host.present({cells.data(), &dac, 1, 1, CURSOR_HIDDEN, false, true, true,
+                host.present({cells.data(), &dac, nullptr, 1, 1, CURSOR_HIDDEN, false, true, true,
                               static_cast<std::uint64_t>(frame), 0});
                 host.pump_input();
             }
