@@ -98,7 +98,7 @@ int main(int argc, char** argv) {
     std::string error;
     const std::optional<CommandLine> line = parse_command_line(argc, argv, error);
     if (!line) {
-        std::cerr << "packview: " << error << "\n\n" << USAGE_TEXT;
+        std::cerr << "packview: " << error << "; " << USAGE_HINT << '\n';
         return SETUP_FAILURE;
     }
     switch (line->mode) {

@@ -1,142 +1,332 @@
 #include "app/command_line.h"
 
+#include <getopt.h>
+
 #include <charconv>
+#include <initializer_list>
 #include <string_view>
+#include <vector>
+
+const char* const USAGE_HINT = "try 'packview --help'";
 
 const char* const USAGE_TEXT =
     "Usage: packview [--color=auto|truecolor|256|16] [--dos-memory KB] [DIR]\n"
     "       packview --headless [--keys SCRIPT] [--snapshots DIR] [--dos-memory KB] [DIR]\n"
-    "       packview --render FILE [--to bin|utf8] [-o OUT]\n"
+    "       packview --render FILE [--to bin|utf8] [--color=MODE] [-o OUT]\n"
     "       packview --help | --version\n"
     "\n"
     "Views every *.LIT file of DIR (default: the current directory): ANSI art in CP437 with\n"
-    "SAUCE titles, in a menu; Enter views a file, Escape leaves.\n"
+    "SAUCE titles, in a menu; Enter views a file, Escape leaves. '--' ends the options.\n"
     "\n"
-    "  --color=MODE       terminal colours: auto (default), truecolor, 256 or 16\n"
+    "  --color=MODE       colours: auto (default), truecolor, 256 or 16\n"
     "  --headless         no terminal: virtual clock, keys from SCRIPT, snapshots to DIR\n"
     "  --keys SCRIPT      tokens: up down pgup pgdn home end enter esc ctrl-c key:C,\n"
     "                     KEY+KEY (typed together), wait:MS, snap\n"
     "  --snapshots DIR    write NNNN.json for each snap, end.json or exit.json at the end\n"
     "  --dos-memory KB    free conventional memory of the emulated DOS (default 560)\n"
     "  --render FILE      draw FILE as the viewer does and write it out\n"
-    "  --to bin|utf8      bin: raw 160-byte rows (default); utf8: text with 24-bit colours\n"
-    "  -o OUT             write to OUT instead of standard output\n"
+    "  --to bin|utf8      bin: raw 160-byte rows (default); utf8: text in colour\n"
+    "  -o OUT, --output OUT  write to OUT instead of standard output\n"
     "\n"
     "Exit status: 0 after Escape, the DOS error code after a failed file operation,\n"
     "255 after Ctrl-C, 2 for a usage or set-up error, 124 when a key script ends.\n";
 
 namespace {
 
-bool take_value(int argc, char** argv, int& i, std::string_view option, std::string& value, std::string& error) {
-    const std::string_view argument = argv[i];
-    if (argument.size() > option.size() && argument.substr(0, option.size()) == option &&
-        argument[option.size()] == '=') {
-        value = std::string(argument.substr(option.size() + 1));
-        return true;
+using Mode = CommandLine::Mode;
+
+// A set of modes as bits.
+using ModeSet = unsigned;
+
+constexpr ModeSet modes(std::initializer_list<Mode> list) {
+    ModeSet set = 0;
+    for (const Mode mode : list) {
+        set |= 1u << static_cast<unsigned>(mode);
     }
-    if (i + 1 >= argc) {
-        error = std::string(option) + " needs a value";
+    return set;
+}
+
+constexpr bool has_mode(ModeSet set, Mode mode) {
+    return (set & (1u << static_cast<unsigned>(mode))) != 0;
+}
+
+// Stores an option's value (empty for options without one); false with error set when it is not
+// one the option takes.
+using ApplyOption = bool (*)(CommandLine& line, const std::string& value, std::string& error);
+
+// One option. An option with `selects` set chooses the run's mode; every other option means
+// something only in `used_in`, and giving it in any other mode is an error.
+struct OptionSpec {
+    const char* name;          // long name, without "--"
+    char short_name;           // 0: none
+    bool takes_value;
+    std::optional<Mode> selects;
+    ModeSet used_in;
+    ApplyOption apply;
+};
+
+bool one_of(const std::string& value, std::initializer_list<std::string_view> allowed) {
+    for (const std::string_view candidate : allowed) {
+        if (value == candidate) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool apply_nothing(CommandLine&, const std::string&, std::string&) { return true; }
+
+bool apply_color(CommandLine& line, const std::string& value, std::string& error) {
+    if (!one_of(value, {"auto", "truecolor", "256", "16"})) {
+        error = "--color must be auto, truecolor, 256 or 16, not '" + value + "'";
         return false;
     }
-    value = argv[++i];
+    line.color = value;
     return true;
 }
 
-bool is_option(std::string_view argument, std::string_view option) {
-    return argument == option ||
-           (argument.size() > option.size() && argument.substr(0, option.size()) == option && argument[option.size()] == '=');
+bool apply_keys(CommandLine& line, const std::string& value, std::string&) {
+    line.keys = value;
+    return true;
+}
+
+bool apply_snapshots(CommandLine& line, const std::string& value, std::string& error) {
+    if (value.empty()) {
+        error = "--snapshots needs a folder name";
+        return false;
+    }
+    line.snapshot_dir = value;
+    return true;
+}
+
+bool apply_dos_memory(CommandLine& line, const std::string& value, std::string& error) {
+    unsigned kb = 0;
+    const auto [end, failure] = std::from_chars(value.data(), value.data() + value.size(), kb);
+    if (value.empty() || failure != std::errc() || end != value.data() + value.size() || kb > 640) {
+        error = "--dos-memory takes a number of KB from 0 to 640, not '" + value + "'";
+        return false;
+    }
+    line.dos_memory_kb = kb;
+    return true;
+}
+
+bool apply_render(CommandLine& line, const std::string& value, std::string& error) {
+    if (value.empty()) {
+        error = "--render needs a file name ('-' for standard input)";
+        return false;
+    }
+    line.render_file = value;
+    return true;
+}
+
+bool apply_to(CommandLine& line, const std::string& value, std::string& error) {
+    if (!one_of(value, {"bin", "utf8"})) {
+        error = "--to must be bin or utf8, not '" + value + "'";
+        return false;
+    }
+    line.render_format = value;
+    return true;
+}
+
+bool apply_output(CommandLine& line, const std::string& value, std::string& error) {
+    if (value.empty()) {
+        error = "-o needs a file name";
+        return false;
+    }
+    line.render_output = value;
+    return true;
+}
+
+constexpr ModeSet VIEWERS = modes({Mode::terminal, Mode::headless});
+
+// Every option packview takes. To add one: a row here, its field in CommandLine and its line in
+// USAGE_TEXT.
+const OptionSpec OPTIONS[] = {
+    {"help", 'h', false, Mode::help, 0, apply_nothing},
+    {"version", 'V', false, Mode::version, 0, apply_nothing},
+    {"headless", 0, false, Mode::headless, 0, apply_nothing},
+    {"render", 0, true, Mode::render, 0, apply_render},
+    {"color", 0, true, std::nullopt, modes({Mode::terminal, Mode::render}), apply_color},
+    {"keys", 0, true, std::nullopt, modes({Mode::headless}), apply_keys},
+    {"snapshots", 0, true, std::nullopt, modes({Mode::headless}), apply_snapshots},
+    {"dos-memory", 0, true, std::nullopt, VIEWERS, apply_dos_memory},
+    {"to", 0, true, std::nullopt, modes({Mode::render}), apply_to},
+    {"output", 'o', true, std::nullopt, modes({Mode::render}), apply_output},
+};
+constexpr int OPTION_COUNT = static_cast<int>(std::size(OPTIONS));
+
+// getopt_long's value for the option at `index` of OPTIONS: past every character, so that short
+// and long forms map back to the same row.
+constexpr int LONG_VALUE_BASE = 0x100;
+
+// The option as the user may have typed it: "--name", or "-x" where it has a short form.
+std::string display_name(const OptionSpec& option, bool as_short) {
+    return as_short && option.short_name != 0 ? std::string("-") + option.short_name : std::string("--") + option.name;
+}
+
+// The options that choose `mode`, for messages: "--render", or "the terminal viewer".
+std::string mode_name(Mode mode) {
+    for (const OptionSpec& option : OPTIONS) {
+        if (option.selects == mode) {
+            return display_name(option, false);
+        }
+    }
+    return "the terminal viewer";
+}
+
+std::string modes_phrase(ModeSet set) {
+    std::string phrase;
+    for (const Mode mode : {Mode::terminal, Mode::headless, Mode::render}) {
+        if (has_mode(set, mode)) {
+            phrase += (phrase.empty() ? "" : " or ") + mode_name(mode);
+        }
+    }
+    return phrase;
+}
+
+struct GivenOption {
+    int index;
+    bool as_short;
+};
+
+int option_index_of_short(int short_name) {
+    for (int index = 0; index < OPTION_COUNT; ++index) {
+        if (OPTIONS[index].short_name == short_name) {
+            return index;
+        }
+    }
+    return -1;
+}
+
+// The long options that `typed` ("--he") abbreviates, separated by spaces.
+std::string long_names_starting(const std::string& typed) {
+    std::string names;
+    for (const OptionSpec& option : OPTIONS) {
+        const std::string name = display_name(option, false);
+        if (typed.size() > 2 && name.compare(0, typed.size(), typed) == 0) {
+            names += (names.empty() ? "" : " ") + name;
+        }
+    }
+    return names;
+}
+
+// Rules between options that the table cannot say.
+bool check_combination(const CommandLine& line, const std::vector<GivenOption>& given, std::string& error) {
+    if (line.mode == Mode::render) {
+        if (!line.pack_directory.empty()) {
+            error = "--render takes no pack directory ('" + line.pack_directory + "' given)";
+            return false;
+        }
+        for (const GivenOption& option : given) {
+            if (std::string_view(OPTIONS[option.index].name) == "color" && line.render_format != "utf8") {
+                error = "--color does nothing with --to " + line.render_format + " (use --to utf8)";
+                return false;
+            }
+        }
+    }
+    return true;
 }
 
 }  // namespace
 
 std::optional<CommandLine> parse_command_line(int argc, char** argv, std::string& error) {
+    std::string short_options = ":";  // a missing value is reported as ':', not '?'
+    std::vector<option> long_options;
+    for (int index = 0; index < OPTION_COUNT; ++index) {
+        const OptionSpec& spec = OPTIONS[index];
+        if (spec.short_name != 0) {
+            short_options += spec.short_name;
+            if (spec.takes_value) {
+                short_options += ':';
+            }
+        }
+        long_options.push_back({spec.name, spec.takes_value ? required_argument : no_argument, nullptr, LONG_VALUE_BASE + index});
+    }
+    long_options.push_back({nullptr, 0, nullptr, 0});
+
     CommandLine line;
-    bool headless = false;
-    bool render = false;
-    bool terminal_option = false;
-    bool headless_option = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view argument = argv[i];
-        if (argument == "--help" || argument == "-h") {
-            line.mode = CommandLine::Mode::help;
-            return line;
+    std::optional<GivenOption> mode_option;
+    std::vector<GivenOption> given;
+    std::vector<std::string> operands;
+    opterr = 0;
+    optind = 0;  // restarts the scan (GNU), also when called again
+    for (;;) {
+        const int code = getopt_long(argc, argv, short_options.c_str(), long_options.data(), nullptr);
+        if (code == -1) {
+            break;
         }
-        if (argument == "--version" || argument == "-V") {
-            line.mode = CommandLine::Mode::version;
-            return line;
-        }
-        if (argument == "--headless") {
-            headless = true;
-        } else if (is_option(argument, "--color")) {
-            if (!take_value(argc, argv, i, "--color", line.color, error)) {
-                return std::nullopt;
+        if (code == '?' || code == ':') {
+            // optopt is the short option or the table value; for an unknown long option it is 0
+            // and the word itself is the last one getopt looked at.
+            std::string name;
+            if (optopt >= LONG_VALUE_BASE) {
+                name = display_name(OPTIONS[optopt - LONG_VALUE_BASE], false);
+            } else if (optopt != 0) {
+                const int index = option_index_of_short(optopt);
+                name = index >= 0 ? display_name(OPTIONS[index], true) : std::string("-") + static_cast<char>(optopt);
+            } else {
+                name = argv[optind - 1];
+                name = name.substr(0, name.find('='));
+                const std::string candidates = long_names_starting(name);
+                if (candidates.find(' ') != std::string::npos) {
+                    error = "ambiguous option " + name + " (" + candidates + ")";
+                    return std::nullopt;
+                }
             }
-            if (line.color != "auto" && line.color != "truecolor" && line.color != "256" && line.color != "16") {
-                error = "--color must be auto, truecolor, 256 or 16";
-                return std::nullopt;
-            }
-            terminal_option = true;
-        } else if (is_option(argument, "--keys")) {
-            if (!take_value(argc, argv, i, "--keys", line.keys, error)) {
-                return std::nullopt;
-            }
-            headless_option = true;
-        } else if (is_option(argument, "--snapshots")) {
-            if (!take_value(argc, argv, i, "--snapshots", line.snapshot_dir, error)) {
-                return std::nullopt;
-            }
-            headless_option = true;
-        } else if (is_option(argument, "--dos-memory")) {
-            std::string value;
-            if (!take_value(argc, argv, i, "--dos-memory", value, error)) {
-                return std::nullopt;
-            }
-            const auto [end, failure] = std::from_chars(value.data(), value.data() + value.size(), line.dos_memory_kb);
-            if (value.empty() || failure != std::errc() || end != value.data() + value.size() || line.dos_memory_kb > 640) {
-                error = "--dos-memory takes a number of KB from 0 to 640";
-                return std::nullopt;
-            }
-        } else if (is_option(argument, "--render")) {
-            if (!take_value(argc, argv, i, "--render", line.render_file, error)) {
-                return std::nullopt;
-            }
-            render = true;
-        } else if (is_option(argument, "--to")) {
-            if (!take_value(argc, argv, i, "--to", line.render_format, error)) {
-                return std::nullopt;
-            }
-            if (line.render_format != "bin" && line.render_format != "utf8") {
-                error = "--to must be bin or utf8";
-                return std::nullopt;
-            }
-        } else if (argument == "-o" || is_option(argument, "--output")) {
-            if (!take_value(argc, argv, i, argument == "-o" ? "-o" : "--output", line.render_output, error)) {
-                return std::nullopt;
-            }
-        } else if (argument.size() > 1 && argument[0] == '-') {
-            error = "unknown option " + std::string(argument);
+            error = code == ':' ? name + " needs a value" : "unknown option " + name;
             return std::nullopt;
-        } else if (line.pack_directory.empty()) {
-            line.pack_directory = std::string(argument);
+        }
+        const bool as_short = code < LONG_VALUE_BASE;
+        const int index = as_short ? option_index_of_short(code) : code - LONG_VALUE_BASE;
+        if (index < 0) {
+            error = "unknown option -" + std::string(1, static_cast<char>(code));
+            return std::nullopt;
+        }
+        const OptionSpec& spec = OPTIONS[index];
+        if (!spec.apply(line, optarg != nullptr ? std::string(optarg) : std::string(), error)) {
+            return std::nullopt;
+        }
+        if (spec.selects == Mode::help || spec.selects == Mode::version) {
+            line.mode = *spec.selects;
+            return line;
+        }
+        if (spec.selects) {
+            if (mode_option && OPTIONS[mode_option->index].selects != spec.selects) {
+                error = display_name(OPTIONS[mode_option->index], false) + " and " + display_name(spec, false) +
+                        " cannot be used together";
+                return std::nullopt;
+            }
+            mode_option = GivenOption{index, as_short};
+            line.mode = *spec.selects;
         } else {
-            error = "only one pack directory may be given";
+            given.push_back({index, as_short});
+        }
+    }
+    for (int i = optind; i < argc; ++i) {
+        operands.emplace_back(argv[i]);
+    }
+
+    if (operands.size() > 1) {
+        error = "only one pack directory may be given ('" + operands[0] + "', '" + operands[1] + "')";
+        return std::nullopt;
+    }
+    if (!operands.empty()) {
+        line.pack_directory = operands[0];
+        if (line.pack_directory.empty()) {
+            error = "the pack directory name is empty";
             return std::nullopt;
         }
     }
-    if (render) {
-        if (headless || !line.pack_directory.empty()) {
-            error = "--render takes no pack directory and no --headless";
+    for (const GivenOption& option : given) {
+        const OptionSpec& spec = OPTIONS[option.index];
+        if (!has_mode(spec.used_in, line.mode)) {
+            const std::string name = display_name(spec, option.as_short);
+            error = line.mode == Mode::terminal ? name + " needs " + modes_phrase(spec.used_in)
+                                                : name + " does nothing with " + mode_name(line.mode);
             return std::nullopt;
         }
-        line.mode = CommandLine::Mode::render;
-    } else if (headless) {
-        line.mode = CommandLine::Mode::headless;
-        if (terminal_option) {
-            error = "--color is for the terminal, not --headless";
-            return std::nullopt;
-        }
-    } else if (headless_option) {
-        error = "--keys and --snapshots need --headless";
+    }
+    if (!check_combination(line, given, error)) {
         return std::nullopt;
     }
     return line;

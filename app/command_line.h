@@ -4,19 +4,23 @@
 #include <string>
 
 struct CommandLine {
+    // What the run does; --headless and --render choose their modes, the terminal viewer is the
+    // default.
     enum class Mode { terminal, headless, render, help, version };
     Mode mode = Mode::terminal;
     std::string pack_directory;    // empty: the current directory
-    std::string color = "auto";    // terminal: auto, truecolor, 256, 16
+    std::string color = "auto";    // terminal and --render --to utf8: auto, truecolor, 256, 16
     std::string keys;              // headless key script
     std::string snapshot_dir;      // headless snapshots
-    unsigned dos_memory_kb = 560;  // headless free conventional memory
-    std::string render_file;
+    unsigned dos_memory_kb = 560;  // free conventional memory of the emulated DOS
+    std::string render_file;       // "-": standard input
     std::string render_format = "bin";
     std::string render_output;     // empty: standard output
 };
 
-// The parsed arguments, or nothing with error set.
+// The parsed arguments, or nothing with error set to one line naming the problem.
 std::optional<CommandLine> parse_command_line(int argc, char** argv, std::string& error);
 
+// Appended to a usage error's line.
+extern const char* const USAGE_HINT;
 extern const char* const USAGE_TEXT;

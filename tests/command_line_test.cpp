@@ -1,6 +1,7 @@
 // The command line as users meet it: the real binary's status and messages for each kind of call.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,8 @@ struct CallCase {
     std::string out_starts;   // standard output begins with this
     std::string err_contains; // empty: standard error is empty
 };
+
+constexpr const char* USAGE_ERROR_END = "; try 'packview --help'\n";
 
 // The version the build gives the project.
 std::string project_version() {
@@ -38,6 +41,8 @@ std::string joined(const std::vector<std::string>& arguments) {
 
 TEST(CommandLineTest, EachCallGivesItsStatusAndMessage) {
     const std::string version = "packview " + project_version() + "\n";
+    // A usage error (status 2, a message naming the option) is one line ending in the hint; the
+    // set-up errors after it name what failed and carry no hint.
     const CallCase cases[] = {
         {{"--help"}, 0, "Usage: packview", ""},
         {{"-h"}, 0, "Usage: packview", ""},
@@ -45,20 +50,35 @@ TEST(CommandLineTest, EachCallGivesItsStatusAndMessage) {
         {{"--version"}, 0, version, ""},
         {{"-V"}, 0, version, ""},
         {{"--bogus"}, 2, "", "packview: unknown option --bogus"},
-        {{"--keys", "down"}, 2, "", "need --headless"},
-        {{"--snapshots=/tmp"}, 2, "", "need --headless"},
-        {{"--headless", "--color=256"}, 2, "", "--color is for the terminal"},
-        {{"--color=mono"}, 2, "", "--color must be"},
+        {{"--bogus=1"}, 2, "", "packview: unknown option --bogus"},
+        {{"-x"}, 2, "", "packview: unknown option -x"},
+        {{"--he"}, 2, "", "ambiguous option --he (--help --headless)"},
+        {{"--keys", "down"}, 2, "", "--keys needs --headless"},
+        {{"--snapshots=/tmp"}, 2, "", "--snapshots needs --headless"},
+        {{"--to", "utf8"}, 2, "", "--to needs --render"},
+        {{"-o", "out.txt"}, 2, "", "-o needs --render"},
+        {{"--output=out.txt"}, 2, "", "--output needs --render"},
+        {{"--headless", "--to", "bin"}, 2, "", "--to does nothing with --headless"},
+        {{"--headless", "--color=256"}, 2, "", "--color does nothing with --headless"},
+        {{"--render", "x.lit", "--keys=esc"}, 2, "", "--keys does nothing with --render"},
+        {{"--render", "x.lit", "--dos-memory=100"}, 2, "", "--dos-memory does nothing with --render"},
+        {{"--render", "x.lit", "--color=256"}, 2, "", "--color does nothing with --to bin"},
+        {{"--color=mono"}, 2, "", "--color must be auto, truecolor, 256 or 16"},
         {{"--headless", "--dos-memory", "641"}, 2, "", "--dos-memory takes"},
         {{"--headless", "--dos-memory", "abc"}, 2, "", "--dos-memory takes"},
         {{"--headless", "--dos-memory=-1"}, 2, "", "--dos-memory takes"},
         {{"--headless", "--dos-memory"}, 2, "", "--dos-memory needs a value"},
         {{"--headless", "--keys"}, 2, "", "--keys needs a value"},
+        {{"--render"}, 2, "", "--render needs a value"},
+        {{"--render", "x.lit", "-o"}, 2, "", "-o needs a value"},
         {{"--headless", "one", "two"}, 2, "", "only one pack directory"},
-        {{"--render", "x.lit", "--headless"}, 2, "", "--render takes no pack directory"},
+        {{"--headless", "--", "one", "two"}, 2, "", "only one pack directory"},
+        {{"--render", "x.lit", "--headless"}, 2, "", "--render and --headless cannot be used together"},
+        {{"--render", "x.lit", "pack"}, 2, "", "--render takes no pack directory"},
         {{"--render", "x.lit", "--to", "png"}, 2, "", "--to must be bin or utf8"},
         {{}, 2, "", "standard output is not a terminal"},
         {{"--headless", "/nonexistent/pack"}, 2, "", "cannot open pack directory /nonexistent/pack"},
+        {{"--headless", "--", "/nonexistent/pack"}, 2, "", "cannot open pack directory /nonexistent/pack"},
         {{"--headless", "--snapshots", "/nonexistent/snaps"}, 2, "", "cannot write snapshots to /nonexistent/snaps"},
     };
     test_support::TempDir pack;
@@ -72,9 +92,15 @@ TEST(CommandLineTest, EachCallGivesItsStatusAndMessage) {
         }
         if (c.err_contains.empty()) {
             EXPECT_TRUE(run.err.empty()) << label << ": " << run.err;
-        } else {
-            EXPECT_NE(run.err.find(c.err_contains), std::string::npos) << label << ": " << run.err;
+            continue;
         }
+        EXPECT_NE(run.err.find(c.err_contains), std::string::npos) << label << ": " << run.err;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << label << ": " << run.err;
+        const bool usage_error = run.err.find("packview: cannot") == std::string::npos &&
+                                 run.err.find("not a terminal") == std::string::npos;
+        const std::string end = USAGE_ERROR_END;
+        const bool ends_with_hint = run.err.size() >= end.size() && run.err.substr(run.err.size() - end.size()) == end;
+        EXPECT_EQ(ends_with_hint, usage_error) << label << ": " << run.err;
     }
 }
 
@@ -91,6 +117,10 @@ TEST(CommandLineTest, PackIsTheCurrentDirectoryUnlessOneIsGiven) {
         {{"--headless", "--keys=esc", "--snapshots=" + snapshots.path().string()}, &pack.path()},
         {{"--headless", "--keys", "esc", "--snapshots", snapshots.path().string(), pack.path().string()}, &elsewhere.path()},
         {{"--headless", "--dos-memory=640", "--keys=esc", "--snapshots=" + snapshots.path().string(), pack.path().string()},
+         &elsewhere.path()},
+        // Options after the folder, and "--" before it.
+        {{"--headless", pack.path().string(), "--keys=esc", "--snapshots", snapshots.path().string()}, &elsewhere.path()},
+        {{"--headless", "--keys=esc", "--snapshots", snapshots.path().string(), "--", pack.path().string()},
          &elsewhere.path()},
     };
     for (const PackCase& c : cases) {
