@@ -35,10 +35,8 @@ std::uint16_t take_keystroke() {
     return word;
 }
 
-// A poll's wait ends this long before the next retrace, so that a retrace wait right after it
-// (each status read costs PORT_ACCESS_US) sees that retrace begin instead of finding it under way
-// and waiting a whole frame for the next.
-constexpr std::uint64_t IDLE_MARGIN_US = 16 * PORT_ACCESS_US;
+// A poll's wait ends RETRACE_LEAD_US before the next retrace.
+constexpr std::uint64_t IDLE_MARGIN_US = RETRACE_LEAD_US;
 
 // The next moment a poll may wait for: just before the next retrace begins, so that a program
 // polling once a frame keeps its pace while a tight poll moves on a frame at a time.
@@ -52,8 +50,7 @@ void idle_until_next_frame() {
     Host* host = machine_host();
     const std::uint64_t deadline = idle_deadline();
     if (host != nullptr) {
-        const std::uint64_t now = machine_time_us();
-        host->idle(deadline > now ? deadline - now : 0);
+        host->idle(wall_wait_until_us(deadline));
         if (!ring_empty()) {
             catch_up_with_wall_clock();
             return;

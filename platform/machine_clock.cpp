@@ -8,20 +8,36 @@
 
 namespace {
 
+class SteadyWallClock : public WallClock {
+public:
+    std::uint64_t now_us() override {
+        return static_cast<std::uint64_t>(
+            std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
+                .count());
+    }
+    void sleep_us(std::uint64_t microseconds) override {
+        std::this_thread::sleep_for(std::chrono::microseconds(microseconds));
+    }
+};
+
+SteadyWallClock steady_wall_clock;
+WallClock* wall_clock = &steady_wall_clock;
+
 std::uint64_t now_us = 0;
 std::uint64_t last_presented_retrace = 0;
 // Machine time at which the retrace after last_presented_retrace begins: until then there is
 // nothing to present.
 std::uint64_t next_retrace_us = 0;
-std::chrono::steady_clock::time_point wall_start = std::chrono::steady_clock::now();
+std::uint64_t wall_start_us = steady_wall_clock.now_us();
 
 constexpr std::uint64_t US_PER_MILLIHERTZ_FRAME = 1'000'000'000;  // 1 s in us x 1000
 
 std::uint64_t wall_elapsed_us() {
-    return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(
-                                          std::chrono::steady_clock::now() - wall_start)
-                                          .count());
+    const std::uint64_t wall = wall_clock->now_us();
+    return wall > wall_start_us ? wall - wall_start_us : 0;
 }
+
+std::uint64_t frame_length_us() { return retrace_start_us(1); }
 
 bool real_time() {
     Host* host = machine_host();
@@ -33,8 +49,8 @@ bool real_time() {
 void synchronise_with_wall_clock() {
     const std::uint64_t wall = wall_elapsed_us();
     if (now_us > wall) {
-        std::this_thread::sleep_for(std::chrono::microseconds(now_us - wall));
-    } else if (wall - now_us > retrace_start_us(1)) {
+        wall_clock->sleep_us(now_us - wall);
+    } else if (wall - now_us > frame_length_us()) {
         now_us = wall;
         last_presented_retrace = retraces_begun_by(now_us);
         next_retrace_us = retrace_start_us(last_presented_retrace + 1);
@@ -108,17 +124,30 @@ void catch_up_with_wall_clock() {
         return;
     }
     const std::uint64_t wall = wall_elapsed_us();
-    if (wall > now_us) {
-        now_us = wall;
-        if (now_us >= next_retrace_us) {
-            notice_passed_retraces();
-        }
+    if (wall <= now_us) {
+        return;
+    }
+    if (next_retrace_us > now_us && wall + RETRACE_LEAD_US >= next_retrace_us &&
+        wall < next_retrace_us + frame_length_us()) {
+        now_us = std::max(now_us, next_retrace_us - std::min(next_retrace_us, RETRACE_LEAD_US));
+        return;
+    }
+    now_us = wall;
+    if (now_us >= next_retrace_us) {
+        notice_passed_retraces();
     }
 }
+
+std::uint64_t wall_wait_until_us(std::uint64_t deadline) {
+    const std::uint64_t from = real_time() ? std::max(now_us, wall_elapsed_us()) : now_us;
+    return deadline > from ? deadline - from : 0;
+}
+
+void use_wall_clock(WallClock* clock) { wall_clock = clock != nullptr ? clock : &steady_wall_clock; }
 
 void reset_machine_clock() {
     now_us = 0;
     last_presented_retrace = 0;
     next_retrace_us = 0;
-    wall_start = std::chrono::steady_clock::now();
+    wall_start_us = wall_clock->now_us();
 }
