@@ -2,7 +2,8 @@
 // is a timeout, FEh takes the next byte literally (so FEh and FFh can be input bytes too), every
 // other byte is input.
 //
-// Properties: only keystroke words of the PC keyboard come out; Ctrl-C is never lost; a sequence
+// Properties: only keystroke words of the PC keyboard come out; Escape comes only from a timeout
+// (ESC and a byte at once are Alt and a key); Ctrl-C is never lost; a sequence
 // in progress is always given up by a timeout (after which the next key comes through); and no
 // sequence holds on to more than a few bytes other than its parameter bytes, so input cannot be
 // swallowed for long.
@@ -34,6 +35,11 @@ std::array<bool, 0x10000> make_valid_words() {
         const std::uint16_t word = keystroke_for_character(static_cast<std::uint8_t>(c));
         FUZZ_CHECK((word & 0xFF) == c && (word >> 8) != 0);
         valid[word] = true;
+        const std::uint16_t alt_word = alt_keystroke_for_character(static_cast<std::uint8_t>(c));
+        FUZZ_CHECK(alt_word == 0 || ((alt_word & 0xFF) == 0 && (alt_word >> 8) != 0));
+        if (alt_word != 0) {
+            valid[alt_word] = true;
+        }
     }
     return valid;
 }
@@ -100,7 +106,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::uint8_t byte = data[i];
         ctrl_c_bytes += byte == CTRL_C ? 1 : 0;
         const bool was_pending = decoder.sequence_pending();
-        breaks += check_events(decoder.feed(byte));
+        const DecodedKeys keys = decoder.feed(byte);
+        breaks += check_events(keys);
+        for (int k = 0; k < keys.count; ++k) {
+            FUZZ_CHECK(keys.events[static_cast<std::size_t>(k)].word != KEYSTROKE_ESCAPE);
+        }
         if (byte == ESC || !was_pending) {
             held_non_parameter = 0;
         }

@@ -93,6 +93,22 @@ std::uint16_t keystroke_for_character(std::uint8_t character) {
     return 0;
 }
 
+std::uint16_t alt_keystroke_for_character(std::uint8_t character) {
+    // The digit row 1-9, 0, then - and = (scan codes 02h-0Dh) report as 78h-83h.
+    constexpr std::uint8_t ALT_DIGIT_ROW_FIRST = 0x78;
+    if (character >= '1' && character <= '9') {
+        return static_cast<std::uint16_t>((ALT_DIGIT_ROW_FIRST + (character - '1')) << 8);
+    }
+    switch (character) {
+    case '0': return static_cast<std::uint16_t>((ALT_DIGIT_ROW_FIRST + 9) << 8);
+    case '-': return static_cast<std::uint16_t>((ALT_DIGIT_ROW_FIRST + 10) << 8);
+    case '=': return static_cast<std::uint16_t>((ALT_DIGIT_ROW_FIRST + 11) << 8);
+    default: break;
+    }
+    const bool letter = (character >= 'a' && character <= 'z') || (character >= 'A' && character <= 'Z');
+    return letter ? static_cast<std::uint16_t>(keystroke_for_character(character) & 0xFF00) : 0;
+}
+
 bool bios_store_keystroke(std::uint16_t word) {
     const std::uint16_t next = next_slot(ring_tail);
     if (next == ring_head) {

@@ -30,6 +30,10 @@ inline constexpr int KEYBOARD_RING_WORDS = 16;  // one slot always stays free: 1
 
 // The keystroke word of a printable character (its US-layout scan code), 0 if it has none.
 std::uint16_t keystroke_for_character(std::uint8_t character);
+// The keystroke word of Alt held with a character's key, as the BIOS reports it to a program: 00h
+// and the letter's scan code, or 78h-83h for the digit row, - and =. 0 for the keys whose Alt
+// form the BIOS does not report (punctuation, controls).
+std::uint16_t alt_keystroke_for_character(std::uint8_t character);
 
 // What the keyboard interrupt does with a keystroke: appends it to the ring, or drops it when the
 // ring is full (returns false).

@@ -95,9 +95,12 @@ const EncodingCase ENCODINGS[] = {
     {"letters", "aZ ", {key(0x1E61), key(0x2C5A), key(0x3920)}},
     {"capital_h_is_a_character", "H", {key(0x2348)}},
     {"ctrl_c", "\x03", {BREAK}},
-    {"escape_then_letter", "\x1bq", {key(KEYSTROKE_ESCAPE), key(0x1071)}},
-    {"escape_then_ctrl_c", "\x1b\x03", {key(KEYSTROKE_ESCAPE), BREAK}},
-    {"double_escape_then_up", "\x1b\x1b[A", {key(KEYSTROKE_ESCAPE), key(KEYSTROKE_UP)}},
+    // ESC with a byte at once is Alt and that key, never Escape.
+    {"alt_letters", "\x1bq\x1bh\x1bH\x1bx", {key(0x1000), key(0x2300), key(0x2300), key(0x2D00)}},
+    {"alt_digit_row", "\x1b" "1\x1b" "9\x1b" "0\x1b-\x1b=", {key(0x7800), key(0x8000), key(0x8100), key(0x8200), key(0x8300)}},
+    {"alt_without_bios_word", "\x1b]\x1b.\x1b \x1b\r\x1b\t\x1b\x7f\x1b\xc3\xa9", {}},
+    {"alt_ctrl_c_still_breaks", "\x1b\x03", {BREAK}},
+    {"alt_up", "\x1b\x1b[A", {key(KEYSTROKE_UP)}},
     {"linux_function_keys", "\x1b[[A\x1b[[E", {}},
     {"xterm_function_keys", "\x1bOP\x1b[15~\x1b[24;5~", {}},
     {"insert_delete_unmapped", "\x1b[2~\x1b[3~", {}},
@@ -125,11 +128,19 @@ TEST(TerminalKeyDecoderTest, LoneEscapeWaitsForTheTimeout) {
     EXPECT_TRUE(timeout(decoder).empty());
 }
 
-TEST(TerminalKeyDecoderTest, EscapeEscapeGivesOneEscapeAndWaitsOnTheSecond) {
+TEST(TerminalKeyDecoderTest, EscapeEscapeIsAltEscapeAndWaitsOnTheSecond) {
     KeyDecoder decoder;
-    EXPECT_EQ(describe(feed(decoder, "\x1b\x1b")), describe({key(KEYSTROKE_ESCAPE)}));
+    EXPECT_TRUE(feed(decoder, "\x1b\x1b").empty());
     EXPECT_TRUE(decoder.sequence_pending());
     EXPECT_EQ(describe(timeout(decoder)), describe({key(KEYSTROKE_ESCAPE)}));
+}
+
+// Alt and a letter after a lone Escape that has timed out: the Escape, then the letter alone.
+TEST(TerminalKeyDecoderTest, LetterAfterTheTimeoutIsNotAlt) {
+    KeyDecoder decoder;
+    EXPECT_TRUE(feed(decoder, "\x1b").empty());
+    EXPECT_EQ(describe(timeout(decoder)), describe({key(KEYSTROKE_ESCAPE)}));
+    EXPECT_EQ(describe(feed(decoder, "h")), describe({key(0x2368)}));
 }
 
 // A sequence split over several reads decodes as a whole as long as no timeout passes between
@@ -158,6 +169,9 @@ TEST(TerminalKeyDecoderTest, GarbageNeverStallsAndGivesOnlyValidWords) {
                                      KEYSTROKE_ESCAPE, 0x0E08,             0x0F09};
     for (int c = 0x20; c <= 0x7E; ++c) {
         valid.insert(keystroke_for_character(static_cast<std::uint8_t>(c)));
+        if (alt_keystroke_for_character(static_cast<std::uint8_t>(c)) != 0) {
+            valid.insert(alt_keystroke_for_character(static_cast<std::uint8_t>(c)));
+        }
     }
     std::mt19937 random(1234);
     // Bytes weighted towards the ones that start and continue sequences.

@@ -32,14 +32,6 @@ DecodedKeys ctrl_break_event() {
     return keys;
 }
 
-// An Escape proved lone, followed by what the next byte gave on its own.
-DecodedKeys escape_then(const DecodedKeys& rest) {
-    DecodedKeys keys = one(KEYSTROKE_ESCAPE);
-    for (int i = 0; i < rest.count && keys.count < static_cast<int>(keys.events.size()); ++i) {
-        keys.events[static_cast<std::size_t>(keys.count++)] = rest.events[static_cast<std::size_t>(i)];
-    }
-    return keys;
-}
 
 bool is_parameter_or_intermediate(std::uint8_t byte) { return byte >= 0x20 && byte <= 0x3F; }
 bool is_final(std::uint8_t byte) { return byte >= 0x40 && byte <= 0x7E; }
@@ -113,8 +105,18 @@ DecodedKeys KeyDecoder::sequence_byte(std::uint8_t byte) {
             overflowed_ = false;
             return none();
         }
+        // ESC and a byte at once is what terminals send for Alt and that key, never Escape
+        // itself: Alt and a letter or digit as the BIOS reports it, anything else nothing. A
+        // second ESC starts a sequence of its own (ESC ESC [ A: Alt+Up, taken as Up); Ctrl-C
+        // still breaks.
+        if (byte == ESC) {
+            return none();
+        }
         state_ = State::ground;
-        return escape_then(ground_byte(byte));
+        if (byte == CTRL_C) {
+            return ctrl_break_event();
+        }
+        return key_or_nothing(alt_keystroke_for_character(byte));
     case State::csi:
     case State::ss3:
         if (state_ == State::csi && byte == '[' && parameter_count_ == 0 && !overflowed_) {

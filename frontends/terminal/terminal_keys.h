@@ -4,7 +4,8 @@
 #include <array>
 #include <cstdint>
 
-// How long a lone ESC waits for the rest of a sequence before it counts as the Escape key.
+// How long a lone ESC waits for the rest of a sequence before it counts as the Escape key; a byte
+// that comes with it (Alt and a key, in one write) never makes it Escape.
 inline constexpr std::uint64_t ESCAPE_TIMEOUT_US = 25'000;
 
 // Longest run of parameter and intermediate bytes kept for one sequence; a longer one is
@@ -22,8 +23,7 @@ struct KeyEvent {
     friend bool operator==(const KeyEvent&, const KeyEvent&) = default;
 };
 
-// What one input byte or one timeout yields: at most two events (an Escape that a byte proved
-// lone, then that byte's own key).
+// What one input byte or one timeout yields.
 struct DecodedKeys {
     std::array<KeyEvent, 2> events{};
     int count = 0;
