@@ -129,7 +129,7 @@ void interpreter(benchmark::State& state, const ArtSet& (*set_of)()) {
     for (auto _ : state) {
         for (const ArtFile& file : set) {
             draw_with_interpreter(renderer, page, file.bytes);
-            benchmark::DoNotOptimize(renderer.rows_used);
+            benchmark::DoNotOptimize(renderer.writer.rows_used);
             benchmark::ClobberMemory();
         }
     }

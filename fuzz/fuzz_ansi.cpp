@@ -61,31 +61,37 @@ const std::array<std::uint8_t, ROW_BYTES>& blank_row() {
 
 bool row_blank(PageRef page, int row) { return std::memcmp(page_row(page, row), blank_row().data(), ROW_BYTES) == 0; }
 
-FUZZ_UNTRACED void check_cursor(const AnsiRenderer& r) {
-    FUZZ_CHECK(r.column >= 1 && r.column <= SCREEN_COLUMNS);
-    FUZZ_CHECK(r.row >= 1 && r.row <= LIMIT - 1);
-    FUZZ_CHECK(r.row_cells == page_row(r.page, r.row));
-    FUZZ_CHECK(r.parameter_number >= 1 && r.parameter_number <= ANSI_MAX_PARAMETERS + 1);
-    FUZZ_CHECK(r.state == AnsiState::text || r.state == AnsiState::escape || r.state == AnsiState::sequence);
+FUZZ_UNTRACED void check_cursor(const AnsiRenderer& renderer) {
+    const AnsiPageWriter& w = renderer.writer;
+    const AnsiParser& parser = renderer.parser;
+    FUZZ_CHECK(w.column >= 1 && w.column <= SCREEN_COLUMNS);
+    FUZZ_CHECK(w.row >= 1 && w.row <= LIMIT - 1);
+    FUZZ_CHECK(w.row_cells == page_row(w.page, w.row));
+    FUZZ_CHECK(parser.parameter_number >= 1 && parser.parameter_number <= ANSI_MAX_PARAMETERS + 1);
+    FUZZ_CHECK(parser.state == AnsiState::text || parser.state == AnsiState::escape ||
+               parser.state == AnsiState::sequence);
 }
 
-FUZZ_UNTRACED void check_block_end(const AnsiRenderer& r, std::uint16_t rows_used_before) {
-    check_cursor(r);
-    FUZZ_CHECK(r.rows_used >= 1 && r.rows_used <= LIMIT - 1);
-    FUZZ_CHECK(r.rows_used == std::max(rows_used_before, r.row));
+FUZZ_UNTRACED void check_block_end(const AnsiRenderer& renderer, std::uint16_t rows_used_before) {
+    check_cursor(renderer);
+    const AnsiPageWriter& w = renderer.writer;
+    FUZZ_CHECK(w.rows_used >= 1 && w.rows_used <= LIMIT - 1);
+    FUZZ_CHECK(w.rows_used == std::max(rows_used_before, w.row));
 }
 
 void begin(AnsiRenderer& r, PageRef page) {
     begin_ansi_render(r, page, LIMIT);
     FUZZ_CHECK(text_attribute == NORMAL_ATTRIBUTE);
-    FUZZ_CHECK(r.rows_used == 1 && r.column == 1 && r.row == 1);
+    FUZZ_CHECK(r.writer.rows_used == 1 && r.writer.column == 1 && r.writer.row == 1);
     for (int row = 1; row <= LIMIT; ++row) {
         FUZZ_CHECK(row_blank(page, row));
     }
     check_cursor(r);
 }
 
-BlockEnd block_end(const AnsiRenderer& r) { return {r.column, r.row, r.rows_used, text_attribute, r.state}; }
+BlockEnd block_end(const AnsiRenderer& r) {
+    return {r.writer.column, r.writer.row, r.writer.rows_used, text_attribute, r.parser.state};
+}
 
 }  // namespace
 
@@ -101,7 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         begin(r, page);
         for (std::size_t offset = 0; offset < size; offset += ANSI_BLOCK_BYTES) {
             const std::size_t count = std::min<std::size_t>(ANSI_BLOCK_BYTES, size - offset);
-            const std::uint16_t before = r.rows_used;
+            const std::uint16_t before = r.writer.rows_used;
             interpret_ansi_block(r, data + offset, count);
             finish_ansi_block(r);
             check_block_end(r, before);
@@ -124,7 +130,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const std::uint8_t* bytes = data + offset;
             const std::uint8_t* mark = static_cast<const std::uint8_t*>(std::memchr(bytes, END_OF_FILE_MARK, count));
             const std::size_t taken = mark != nullptr ? static_cast<std::size_t>(mark - bytes) : count;
-            const std::uint16_t before = r.rows_used;
+            const std::uint16_t before = r.writer.rows_used;
             for (std::size_t i = 0; i < taken; ++i) {
                 interpret_ansi_block(r, bytes + i, 1);
                 check_cursor(r);
@@ -132,11 +138,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             finish_ansi_block(r);
             check_block_end(r, before);
             const BlockEnd expected = ends[block];
-            FUZZ_CHECK(r.column == expected.column);
-            FUZZ_CHECK(r.row == expected.row);
-            FUZZ_CHECK(r.rows_used == expected.rows_used);
+            FUZZ_CHECK(r.writer.column == expected.column);
+            FUZZ_CHECK(r.writer.row == expected.row);
+            FUZZ_CHECK(r.writer.rows_used == expected.rows_used);
             FUZZ_CHECK(text_attribute == expected.attribute);
-            FUZZ_CHECK(r.state == expected.state);
+            FUZZ_CHECK(r.parser.state == expected.state);
         }
         FUZZ_CHECK(row_blank(page, LIMIT));
         FUZZ_CHECK(std::memcmp(drawn.data(), page_row(page, 1), PAGE_BYTES) == 0);

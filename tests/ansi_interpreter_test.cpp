@@ -143,9 +143,9 @@ TEST_P(AnsiInterpreterTest, DrawsCellsMovesCursorAndSetsColour) {
             EXPECT_EQ(cell[1], cells.attribute) << "cell " << cells.row << "," << column;
         }
     }
-    EXPECT_EQ(renderer.column, c.column);
-    EXPECT_EQ(renderer.row, c.row);
-    EXPECT_EQ(renderer.rows_used, c.rows_used);
+    EXPECT_EQ(renderer.writer.column, c.column);
+    EXPECT_EQ(renderer.writer.row, c.row);
+    EXPECT_EQ(renderer.writer.rows_used, c.rows_used);
     EXPECT_EQ(text_attribute, c.attribute);
 }
 

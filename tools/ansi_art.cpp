@@ -1,19 +1,18 @@
 #include "ansi_art.h"
 
 #include <algorithm>
-#include <array>
+#include <cstring>
 #include <fstream>
 #include <iterator>
+
+#include "platform/pc_colours.h"
+#include "viewer/ansi_parser.h"
 
 namespace {
 
 constexpr std::uint8_t END_OF_TEXT = 0x1A;
-constexpr std::uint8_t ESCAPE = 0x1B;
 constexpr std::uint8_t CARRIAGE_RETURN = 0x0D;
 constexpr std::uint8_t LINE_FEED = 0x0A;
-
-// ANSI colour numbers 0-7 (black, red, green, yellow, blue, magenta, cyan, white) as PC colours.
-constexpr std::array<std::uint8_t, 8> ANSI_TO_PC = {0, 4, 2, 6, 1, 5, 3, 7};
 
 struct Pen {
     std::uint8_t foreground = 7;  // PC colour 0-7
@@ -74,8 +73,9 @@ private:
     int column_ = 0;
 };
 
-void apply_sgr(Pen& pen, const std::vector<int>& parameters, std::size_t offset) {
-    for (const int value : parameters) {
+void apply_sgr(Pen& pen, const AnsiParser& sequence, std::size_t offset) {
+    for (int i = 1; i <= sequence.parameter_count(); ++i) {
+        const int value = sequence.parameter(i);
         if (value == 0) {
             pen = Pen{};
         } else if (value == 1) {
@@ -87,11 +87,11 @@ void apply_sgr(Pen& pen, const std::vector<int>& parameters, std::size_t offset)
         } else if (value == 25) {
             pen.blink = false;
         } else if (value >= 30 && value <= 37) {
-            pen.foreground = ANSI_TO_PC[static_cast<std::size_t>(value - 30)];
+            pen.foreground = ANSI_TO_PC_COLOUR[static_cast<std::size_t>(value - 30)];
         } else if (value == 39) {
             pen.foreground = 7;
         } else if (value >= 40 && value <= 47) {
-            pen.background = ANSI_TO_PC[static_cast<std::size_t>(value - 40)];
+            pen.background = ANSI_TO_PC_COLOUR[static_cast<std::size_t>(value - 40)];
         } else if (value == 49) {
             pen.background = 0;
         } else {
@@ -100,47 +100,64 @@ void apply_sgr(Pen& pen, const std::vector<int>& parameters, std::size_t offset)
     }
 }
 
+// The parser's events drawn onto the canvas. Offsets in messages are those of the byte that
+// completed the event.
+struct ArtEvents {
+    ArtCanvas& canvas;
+    Pen& pen;
+    const std::uint8_t* source;
+    const std::uint8_t* at = nullptr;  // the byte being parsed, kept by the feeding loop
+
+    std::size_t offset() const { return static_cast<std::size_t>(at - source); }
+
+    void print(const std::uint8_t* bytes, std::size_t count) {
+        for (std::size_t i = 0; i < count; ++i) {
+            canvas.put(bytes[i], pen.attribute(), static_cast<std::size_t>(bytes + i - source));
+        }
+    }
+
+    void execute(std::uint8_t control) {
+        if (control == CARRIAGE_RETURN) {
+            canvas.carriage_return();
+        } else if (control == LINE_FEED) {
+            canvas.line_feed();
+        } else {
+            throw ArtError("unsupported control byte " + std::to_string(control) + " at byte " + std::to_string(offset()));
+        }
+    }
+
+    void escape(std::uint8_t) { throw ArtError("unsupported escape at byte " + std::to_string(offset())); }
+
+    void sequence(const AnsiParser& parsed, std::uint8_t final_byte) {
+        if (final_byte == 'm') {
+            apply_sgr(pen, parsed, offset());
+        } else if (final_byte == 'C') {
+            canvas.forward(parsed.parameter(1) == 0 ? 1 : parsed.parameter(1));
+        } else if (final_byte == 'K' && parsed.parameter(1) == 0) {
+            canvas.erase_to_end_of_row(pen.attribute(), offset());
+        } else {
+            throw ArtError("unsupported control sequence at byte " + std::to_string(offset()));
+        }
+    }
+};
+
 }  // namespace
 
 ArtCells draw_ansi_art(std::span<const std::uint8_t> source, int rows, std::uint8_t fill_character,
                        std::uint8_t fill_attribute) {
     ArtCanvas canvas(rows, fill_character, fill_attribute);
     Pen pen;
-    std::size_t at = 0;
-    while (at < source.size() && source[at] != END_OF_TEXT) {
-        const std::size_t start = at;
-        const std::uint8_t byte = source[at++];
-        if (byte == CARRIAGE_RETURN) {
-            canvas.carriage_return();
-        } else if (byte == LINE_FEED) {
-            canvas.line_feed();
-        } else if (byte == ESCAPE && at < source.size() && source[at] == '[') {
-            ++at;
-            std::vector<int> parameters{0};
-            while (at < source.size() && ((source[at] >= '0' && source[at] <= '9') || source[at] == ';')) {
-                if (source[at] == ';') {
-                    parameters.push_back(0);
-                } else {
-                    parameters.back() = std::min(parameters.back() * 10 + (source[at] - '0'), 9999);
-                }
-                ++at;
-            }
-            if (at >= source.size()) {
-                throw ArtError("control sequence cut off at byte " + std::to_string(start));
-            }
-            const std::uint8_t final_byte = source[at++];
-            if (final_byte == 'm') {
-                apply_sgr(pen, parameters, start);
-            } else if (final_byte == 'C') {
-                canvas.forward(parameters[0] == 0 ? 1 : parameters[0]);
-            } else if (final_byte == 'K' && parameters[0] == 0) {
-                canvas.erase_to_end_of_row(pen.attribute(), start);
-            } else {
-                throw ArtError("unsupported control sequence at byte " + std::to_string(start));
-            }
-        } else {
-            canvas.put(byte, pen.attribute(), start);
-        }
+    const auto* mark = static_cast<const std::uint8_t*>(std::memchr(source.data(), END_OF_TEXT, source.size()));
+    const std::size_t length = mark != nullptr ? static_cast<std::size_t>(mark - source.data()) : source.size();
+    ArtEvents events{canvas, pen, source.data()};
+    AnsiParser parser;
+    // A byte at a time, so that every event knows the offset it ends at.
+    for (std::size_t i = 0; i < length; ++i) {
+        events.at = source.data() + i;
+        parse_ansi(parser, events.at, 1, events);
+    }
+    if (parser.state != AnsiState::text) {
+        throw ArtError("control sequence cut off at byte " + std::to_string(length));
     }
     return canvas.take();
 }

@@ -24,7 +24,8 @@ struct ArtError : std::runtime_error {
 // the next row; ESC[nC moves right (stopping at column 80) and ESC[K blanks the rest of the row in
 // the current colour. SGR 0, 1, 5, 22, 25, 30-37, 39, 40-47 and 49 set the colour, 1 giving the
 // bright foregrounds and 5 attribute bit 7. Anything else, or drawing below the last row, is an
-// ArtError naming the byte offset.
+// ArtError naming the byte offset. The source is read by the viewer's own parser, so what the
+// viewer skips (NUL, a stray byte inside a sequence) is skipped here too.
 ArtCells draw_ansi_art(std::span<const std::uint8_t> source, int rows, std::uint8_t fill_character,
                        std::uint8_t fill_attribute);
 

@@ -1,32 +1,31 @@
-// Draws an ANSI file into a page as an 80-column terminal of `limit` rows would show it.
+// Draws an ANSI file into a page as an 80-column terminal of `limit` rows would show it: the
+// parser's events applied to the page and the cursor.
 #pragma once
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
+#include "viewer/ansi_parser.h"
 #include "viewer/page_buffer.h"
 
 inline constexpr std::uint16_t ANSI_BLOCK_BYTES = 4096;
-inline constexpr int ANSI_MAX_PARAMETERS = 10;
 
-enum class AnsiState : std::uint8_t { text = 0, escape = 1, sequence = 2 };
-
-// The working state of one drawing: cursor, sequence parser and the rows reached so far.
-struct AnsiRenderer {
+// The page writer's state: the page, the cursor and the rows reached so far.
+struct AnsiPageWriter {
     PageRef page;
     std::uint16_t limit = PAGE_ROWS;
     std::uint16_t column = 1;
     std::uint16_t row = 1;
-    AnsiState state = AnsiState::text;
-    std::array<std::uint8_t, ANSI_MAX_PARAMETERS> parameters{};
-    // Number of the parameter being read, 1..10; 11 once a sequence has more than ten, whose
-    // further values are dropped.
-    std::uint8_t parameter_number = 1;
     std::uint16_t saved_column = 1;
     std::uint16_t saved_row = 1;
     std::uint16_t rows_used = 1;
     std::uint8_t* row_cells = nullptr;  // the first cell of the cursor's row
+};
+
+// One drawing: the parser reading the file and the writer drawing its events.
+struct AnsiRenderer {
+    AnsiParser parser;
+    AnsiPageWriter writer;
 };
 
 // Blanks page rows 1..limit and starts a drawing at column 1 of row 1 in attribute 07h.
@@ -36,8 +35,5 @@ void begin_ansi_render(AnsiRenderer& renderer, PageRef page, std::uint16_t limit
 void interpret_ansi_block(AnsiRenderer& renderer, const std::uint8_t* bytes, std::size_t count);
 // At the end of a block: rows_used takes the cursor's row when that is further down.
 void finish_ansi_block(AnsiRenderer& renderer);
-
-// The colour parameters of the current sequence applied to text_attribute.
-void apply_sgr(const AnsiRenderer& renderer);
 
 void render_ansi_file(std::string_view name, PageRef page, std::uint16_t limit, std::uint16_t& rows_used);

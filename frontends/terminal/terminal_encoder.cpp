@@ -5,6 +5,7 @@
 
 #include "frontends/common/cp437.h"
 #include "platform/console.h"
+#include "platform/pc_colours.h"
 
 namespace {
 
@@ -12,10 +13,6 @@ namespace {
 constexpr TerminalColour ANY_COLOUR = 0xFFFFFFFFu;
 // A colour that matches no cell: the pen or a cell whose state on the terminal is not known.
 constexpr TerminalColour NO_COLOUR = 0xFFFFFFFEu;
-
-// The PC's colour order (blue before red) in the ANSI order (red before blue).
-constexpr std::array<std::uint8_t, 16> ANSI_OF_ATTRIBUTE_COLOUR = {0, 4, 2, 6, 1, 5, 3, 7,
-                                                                   8, 12, 10, 14, 9, 13, 11, 15};
 
 // The six levels of each component in the xterm colour cube.
 constexpr std::array<int, 6> CUBE_LEVELS = {0, 95, 135, 175, 215, 255};
@@ -101,7 +98,7 @@ std::array<TerminalColour, 16> attribute_colours(const DacTable& dac, ColourMode
         case ColourMode::ansi16:
             // Sixteen colours cannot show a fade's steps: a colour is its own until its DAC entry
             // is black.
-            colours[colour] = entry == DacColour{0, 0, 0} ? 0 : ANSI_OF_ATTRIBUTE_COLOUR[colour];
+            colours[colour] = entry == DacColour{0, 0, 0} ? 0 : ansi_colour_of_pc(colour);
             break;
         }
     }

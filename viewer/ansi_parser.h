@@ -1,0 +1,220 @@
+// Turns the bytes of an ANSI file into events: a run of text, a control byte, an escape, a control
+// sequence with its parameters and final byte. The parser knows nothing of pages or cursors; a
+// handler acts on the events. It keeps its state between calls, so a file may come in blocks of
+// any size, a sequence split anywhere.
+//
+// A handler has
+//   void print(const std::uint8_t* bytes, std::size_t count);  // text bytes to draw, count >= 1
+//   void execute(std::uint8_t control);                       // 08h, 09h, 0Ah, 0Ch, 0Dh or 1Ah
+//   void escape(std::uint8_t byte);                           // ESC and a byte other than '['
+//   void sequence(const AnsiParser& parser, std::uint8_t final_byte);  // ESC [ ... final byte
+// Every other byte below 20h, and 7Fh-FFh, is text. NUL is padding and makes no event.
+#pragma once
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+inline constexpr int ANSI_MAX_PARAMETERS = 10;
+
+enum class AnsiState : std::uint8_t { text = 0, escape = 1, sequence = 2 };
+
+struct AnsiParser {
+    AnsiState state = AnsiState::text;
+    // Parameter values of the sequence being read, 0 where not given; each keeps its last eight
+    // bits, as the digits wrap a byte.
+    std::array<std::uint8_t, ANSI_MAX_PARAMETERS> parameters{};
+    // Number of the parameter being read, 1..10; 11 once a sequence has more than ten, whose
+    // further values are dropped.
+    std::uint8_t parameter_number = 1;
+
+    // Parameter number i (from 1) of the sequence just ended; 0 when it was not given.
+    std::uint8_t parameter(int i) const { return parameters[static_cast<std::size_t>(i - 1)]; }
+    // How many parameters the sequence just ended has, at most ANSI_MAX_PARAMETERS.
+    int parameter_count() const { return std::min<int>(parameter_number, ANSI_MAX_PARAMETERS); }
+};
+
+namespace ansi_parse {
+
+inline constexpr std::uint8_t ESCAPE = 0x1B;
+inline constexpr std::uint8_t OPEN_BRACKET = 0x5B;
+inline constexpr std::uint8_t SEPARATOR = 0x3B;
+inline constexpr std::uint8_t OVERFLOW_PARAMETER = ANSI_MAX_PARAMETERS + 1;
+
+enum class ByteClass : std::uint8_t { text, nul, control, escape };
+
+constexpr std::array<ByteClass, 256> make_byte_classes() {
+    std::array<ByteClass, 256> classes{};
+    classes.fill(ByteClass::text);
+    classes[0x00] = ByteClass::nul;
+    for (std::uint8_t control : {0x08, 0x09, 0x0A, 0x0C, 0x0D, 0x1A}) {
+        classes[control] = ByteClass::control;
+    }
+    classes[ESCAPE] = ByteClass::escape;
+    return classes;
+}
+inline constexpr std::array<ByteClass, 256> BYTE_CLASS = make_byte_classes();
+
+// The final bytes of the sequences the viewer knows. Any other byte inside a sequence (a letter,
+// '?', a control byte, ESC) is dropped and the sequence goes on.
+constexpr std::array<bool, 256> make_final_bytes() {
+    std::array<bool, 256> finals{};
+    for (const char final_byte : {'A', 'B', 'C', 'D', 'H', 'f', 'J', 'K', 'm', 's', 'u'}) {
+        finals[static_cast<std::uint8_t>(final_byte)] = true;
+    }
+    return finals;
+}
+inline constexpr std::array<bool, 256> FINAL_BYTE = make_final_bytes();
+
+// Past the words of eight bytes from p on that hold no byte below 20h: all of them are text, as
+// every byte that is not lies below 20h.
+inline const std::uint8_t* skip_text_words(const std::uint8_t* p, const std::uint8_t* end) {
+    constexpr std::uint64_t ONES = 0x0101010101010101u;
+    while (end - p >= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p, sizeof word);
+        if (((word - ONES * 0x20) & ~word & (ONES * 0x80)) != 0) {
+            break;  // some byte is below 20h
+        }
+        p += 8;
+    }
+    return p;
+}
+
+// The end of a run of NUL bytes, eight at a time where it can.
+inline const std::uint8_t* skip_nul_run(const std::uint8_t* p, const std::uint8_t* end) {
+    while (end - p >= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p, sizeof word);
+        if (word != 0) {
+            break;
+        }
+        p += 8;
+    }
+    while (p < end && *p == 0x00) {
+        ++p;
+    }
+    return p;
+}
+
+inline void start_sequence(AnsiParser& parser) {
+    parser.parameters.fill(0);
+    parser.parameter_number = 1;
+    parser.state = AnsiState::sequence;
+}
+
+// The sequence state: parameters up to the final byte; returns where it stopped. The parameter
+// being read is kept in a local and stored when the sequence ends or the stretch does.
+template <class Handler>
+const std::uint8_t* parse_sequence(AnsiParser& parser, const std::uint8_t* p, const std::uint8_t* end, Handler& handler) {
+    std::uint8_t number = parser.parameter_number;
+    std::uint8_t value = number <= ANSI_MAX_PARAMETERS ? parser.parameters[number - 1] : 0;
+    const auto store = [&] {
+        if (number <= ANSI_MAX_PARAMETERS) {
+            parser.parameters[number - 1] = value;
+        }
+        parser.parameter_number = number;
+    };
+    while (p < end) {
+        const std::uint8_t byte = *p++;
+        const auto digit = static_cast<std::uint8_t>(byte - '0');
+        if (digit <= 9) {
+            value = static_cast<std::uint8_t>(value * 10 + digit);
+            continue;
+        }
+        if (byte == SEPARATOR) {
+            if (number <= ANSI_MAX_PARAMETERS) {
+                parser.parameters[number - 1] = value;
+            }
+            if (number < OVERFLOW_PARAMETER) {
+                ++number;
+            }
+            value = 0;
+            continue;
+        }
+        if (FINAL_BYTE[byte]) {
+            store();
+            parser.state = AnsiState::text;
+            handler.sequence(parser, byte);
+            return p;
+        }
+    }
+    store();
+    return p;
+}
+
+// The text state over a stretch of bytes; returns where it stopped (at the end, after an ESC, or
+// inside a sequence that the stretch ends in).
+template <class Handler>
+const std::uint8_t* parse_text(AnsiParser& parser, const std::uint8_t* p, const std::uint8_t* end, Handler& handler) {
+    while (p < end) {
+        switch (BYTE_CLASS[*p]) {
+        case ByteClass::text: {
+            const std::uint8_t* run_end = skip_text_words(p + 1, end);
+            while (run_end < end && BYTE_CLASS[*run_end] == ByteClass::text) {
+                ++run_end;
+            }
+            handler.print(p, static_cast<std::size_t>(run_end - p));
+            p = run_end;
+            break;
+        }
+        case ByteClass::nul:
+            p = skip_nul_run(p, end);  // sparse or padded files are full of it
+            break;
+        case ByteClass::control:
+            handler.execute(*p++);
+            break;
+        case ByteClass::escape:
+            ++p;
+            if (p == end || *p != OPEN_BRACKET) {
+                parser.state = AnsiState::escape;
+                return p;
+            }
+            // ESC [ inside the stretch: the sequence is read here, without a detour through the
+            // state dispatch of parse_ansi.
+            start_sequence(parser);
+            p = parse_sequence(parser, p + 1, end, handler);
+            if (parser.state != AnsiState::text) {
+                return p;  // the stretch ends inside the sequence
+            }
+            break;
+        }
+    }
+    return p;
+}
+
+// The escape state: the byte after an ESC.
+template <class Handler>
+const std::uint8_t* parse_escape(AnsiParser& parser, const std::uint8_t* p, Handler& handler) {
+    const std::uint8_t byte = *p++;
+    if (byte == OPEN_BRACKET) {
+        start_sequence(parser);
+    } else {
+        parser.state = AnsiState::text;
+        handler.escape(byte);
+    }
+    return p;
+}
+
+}  // namespace ansi_parse
+
+// Feeds count bytes to the parser, handing each event to the handler as it is found.
+template <class Handler>
+void parse_ansi(AnsiParser& parser, const std::uint8_t* bytes, std::size_t count, Handler& handler) {
+    const std::uint8_t* p = bytes;
+    const std::uint8_t* const end = bytes + count;
+    while (p < end) {
+        switch (parser.state) {
+        case AnsiState::text:
+            p = ansi_parse::parse_text(parser, p, end, handler);
+            break;
+        case AnsiState::escape:
+            p = ansi_parse::parse_escape(parser, p, handler);
+            break;
+        case AnsiState::sequence:
+            p = ansi_parse::parse_sequence(parser, p, end, handler);
+            break;
+        }
+    }
+}
