@@ -123,7 +123,11 @@ TEST(ViewerPacePtyTest, TickerStepsFourteenTimesASecondWithNoKeyPressed) {
     EXPECT_GE(rate, 13.0);
     EXPECT_LE(rate, 15.0);
 
+    // Each Escape alone: two at once would be Alt+Escape.
     child.type("\x1b");
+    ASSERT_TRUE(child.wait_until(
+        [](const TerminalScreen& s) { return s.cells(NAME_FIELD_COLUMN, LIST_FIRST_SCREEN_ROW, 5) == "A.LIT"; },
+        STEP_LIMIT_MS));
     child.type("\x1b");
     EXPECT_TRUE(child.wait_exit(STEP_LIMIT_MS));
 }
