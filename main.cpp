@@ -109,7 +109,7 @@ int main(int argc, char** argv) {
         std::cout << "packview " PACKVIEW_VERSION "\n";
         return 0;
     case CommandLine::Mode::render:
-        return run_render_command(line->render_file, line->render_format, line->render_output);
+        return run_render_command(*line);
     case CommandLine::Mode::headless:
         return run_headless(*line);
     case CommandLine::Mode::terminal:

@@ -1,14 +1,19 @@
 #include "app/render_command.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <optional>
 
-#include "frontends/common/cp437.h"
-#include "platform/console.h"
+#include "app/render_output.h"
+#include "frontends/terminal/terminal_host.h"
+#include "frontends/terminal/text_rows.h"
 #include "platform/machine.h"
-#include "platform/program_exit.h"
 #include "platform/screen_cell.h"
 #include "platform/vga_ports.h"
 #include "viewer/ansi_interpreter.h"
@@ -16,143 +21,146 @@
 
 namespace {
 
-constexpr int UNSET_COLOUR = -1;
+constexpr std::string_view STANDARD_INPUT_NAME = "-";
 
-void report_failure(const std::string& what) {
+int fail(const std::string& what) {
     std::cerr << "packview: " << what << '\n';
+    return RENDER_FAILURE_STATUS;
 }
 
-// The file must open and read on the host; the reason comes from the host when it does not.
-bool check_readable(const std::string& file, std::string& reason) {
-    std::FILE* stream = std::fopen(file.c_str(), "rb");
-    if (stream == nullptr) {
+std::string shown_name(const std::string& file) {
+    return file == STANDARD_INPUT_NAME ? std::string("standard input") : file;
+}
+
+// The input, open for reading: standard input for "-". -1 with reason set when it cannot be read.
+int open_input(const std::string& file, std::string& reason) {
+    if (file == STANDARD_INPUT_NAME) {
+        return STDIN_FILENO;
+    }
+    const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
         reason = std::strerror(errno);
-        return false;
+        return -1;
     }
-    errno = 0;
-    std::fgetc(stream);
-    const bool failed = std::ferror(stream) != 0;
-    const int error = errno;
-    std::fclose(stream);
-    if (failed) {
-        reason = std::strerror(error != 0 ? error : EIO);
-        return false;
+    struct stat info {};
+    if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+        reason = std::strerror(S_ISDIR(info.st_mode) ? EISDIR : errno);
+        close(fd);
+        return -1;
     }
-    return true;
+    return fd;
 }
 
-// 6-bit DAC component to 8 bits, rounded.
-int scale_component(std::uint8_t component) {
-    return (component * 255 + 31) / 63;
+// Fills block from fd as far as it goes (a pipe delivers in pieces); the count read, or -1.
+ssize_t read_block(int fd, std::uint8_t* block, std::size_t size) {
+    std::size_t filled = 0;
+    while (filled < size) {
+        const ssize_t count = read(fd, block + filled, size - filled);
+        if (count < 0 && errno == EINTR) {
+            continue;
+        }
+        if (count < 0) {
+            return -1;
+        }
+        if (count == 0) {
+            break;
+        }
+        filled += static_cast<std::size_t>(count);
+    }
+    return static_cast<ssize_t>(filled);
 }
 
-void append_colour(std::string& out, int selector, int colour) {
-    const DacColour dac = standard_text_colour(colour);
-    out += std::to_string(selector);
-    out += ";2;";
-    out += std::to_string(scale_component(dac.red));
-    out += ';';
-    out += std::to_string(scale_component(dac.green));
-    out += ';';
-    out += std::to_string(scale_component(dac.blue));
+// Draws the input into the page block by block, as the viewer's render does with the DOS file;
+// false with reason set when a read fails.
+bool draw_input(int fd, AnsiRenderer& renderer, PageRef page, std::string& reason) {
+    begin_ansi_render(renderer, page, PAGE_ROWS);
+    std::array<std::uint8_t, ANSI_BLOCK_BYTES> block;
+    for (;;) {
+        const ssize_t count = read_block(fd, block.data(), block.size());
+        if (count < 0) {
+            reason = std::strerror(errno);
+            return false;
+        }
+        interpret_ansi_block(renderer, block.data(), static_cast<std::size_t>(count));
+        finish_ansi_block(renderer);
+        if (static_cast<std::size_t>(count) < block.size()) {
+            return true;
+        }
+    }
 }
 
-bool write_output(const std::string& output_path, const std::string& data, std::string& reason) {
-    std::FILE* stream = output_path.empty() ? stdout : std::fopen(output_path.c_str(), "wb");
-    if (stream == nullptr) {
-        reason = std::strerror(errno);
-        return false;
+ColourMode render_colour_mode(const std::string& color) {
+    const ColourChoice choice = parse_colour_mode(color);
+    return choice == ColourChoice::automatic ? ColourMode::truecolor : choose_colour_mode(choice, nullptr, nullptr);
+}
+
+std::string encode_rows(const CommandLine& line, PageRef page, int rows) {
+    std::string data;
+    if (line.render_format == "utf8") {
+        const ColourMode mode = render_colour_mode(line.color);
+        for (int row = 1; row <= rows; ++row) {
+            data += encode_text_rows(page_row(page, row), 1, dac_table(), mode);
+        }
+    } else {
+        for (int row = 1; row <= rows; ++row) {
+            data.append(reinterpret_cast<const char*>(page_row(page, row)), ROW_BYTES);
+        }
     }
-    bool ok = std::fwrite(data.data(), 1, data.size(), stream) == data.size();
-    int error = errno;
-    if (ok && std::fflush(stream) != 0) {
-        ok = false;
-        error = errno;
-    }
-    if (stream != stdout && std::fclose(stream) != 0 && ok) {
-        ok = false;
-        error = errno;
-    }
-    if (!ok) {
-        reason = std::strerror(error != 0 ? error : EIO);
-    }
-    return ok;
+    return data;
 }
 
 }  // namespace
 
-void append_utf8_row(std::string& out, const std::uint8_t* cells) {
-    int foreground = UNSET_COLOUR;
-    int background = UNSET_COLOUR;
-    for (int column = 0; column < SCREEN_COLUMNS; ++column) {
-        const std::uint8_t character = cells[column * CELL_BYTES];
-        const std::uint8_t attribute = cells[column * CELL_BYTES + 1];
-        const int cell_foreground = attribute & 0x0F;
-        const int cell_background = attribute >> 4;  // bit 7 as a bright background
-        if (cell_foreground != foreground || cell_background != background) {
-            out += "\x1b[";
-            if (cell_foreground != foreground) {
-                append_colour(out, 38, cell_foreground);
-            }
-            if (cell_background != background) {
-                if (cell_foreground != foreground) {
-                    out += ';';
-                }
-                append_colour(out, 48, cell_background);
-            }
-            out += 'm';
-            foreground = cell_foreground;
-            background = cell_background;
-        }
-        out += cp437_utf8(character);
-    }
-    out += "\x1b[0m\n";
-}
-
-int run_render_command(const std::string& file, const std::string& format, const std::string& output_path) {
-    const bool utf8 = format == RENDER_FORMAT_UTF8;
-    if (!utf8 && !format.empty() && format != RENDER_FORMAT_BIN) {
-        report_failure("unknown render format: " + format + " (use bin or utf8)");
-        return RENDER_FAILURE_STATUS;
+int run_render_command(const CommandLine& line) {
+    const std::string& file = line.render_file;
+    const bool to_standard_output = line.render_output.empty();
+    // Raw cells hold the art's own bytes, ESC among them: onto a terminal they would steer it.
+    if (line.render_format == "bin" && to_standard_output && isatty(STDOUT_FILENO) == 1) {
+        return fail("will not write raw cells to a terminal; give -o FILE, or --to utf8 to see the render");
     }
     std::string reason;
-    if (!check_readable(file, reason)) {
-        report_failure("cannot read " + file + ": " + reason);
-        return RENDER_FAILURE_STATUS;
+    const int fd = open_input(file, reason);
+    if (fd < 0) {
+        return fail("cannot read " + shown_name(file) + ": " + reason);
+    }
+    struct InputCloser {
+        int fd;
+        ~InputCloser() {
+            if (fd != STDIN_FILENO) {
+                close(fd);
+            }
+        }
+    } closer{fd};
+
+    if (const std::optional<struct stat> output = existing_output(line.render_output)) {
+        struct stat input {};
+        if (fstat(fd, &input) == 0 && S_ISREG(output->st_mode) && input.st_dev == output->st_dev &&
+            input.st_ino == output->st_ino) {
+            return fail("will not write the render of " + shown_name(file) + " over itself (-o " + line.render_output + ")");
+        }
     }
 
     platform_startup(nullptr);
     PageRef page;
     allocate_page(page, PAGE_BYTES);
     if (page.is_none()) {
-        report_failure("cannot render " + file + ": Memory allocation error.");
-        return RENDER_FAILURE_STATUS;
+        return fail("cannot render " + shown_name(file) + ": Memory allocation error.");
     }
-    std::uint16_t rows_used = 1;
-    try {
-        text_attribute = NORMAL_ATTRIBUTE;
-        render_ansi_file(file, page, PAGE_ROWS, rows_used);
-    } catch (const ProgramExit& stop) {
-        // The DOS layer refused the file after all: report it as the host check would have.
-        release_page(page);
-        report_failure("cannot read " + file + ": DOS error " + std::to_string(stop.code));
-        return RENDER_FAILURE_STATUS;
-    }
-
-    std::string data;
-    for (int row = 1; row <= rows_used; ++row) {
-        const std::uint8_t* cells = page_row(page, row);
-        if (utf8) {
-            append_utf8_row(data, cells);
-        } else {
-            data.append(reinterpret_cast<const char*>(cells), ROW_BYTES);
-        }
-    }
+    AnsiRenderer renderer;
+    const bool drawn = draw_input(fd, renderer, page, reason);
+    const std::string data = drawn ? encode_rows(line, page, renderer.writer.rows_used) : std::string();
     release_page(page);
+    if (!drawn) {
+        return fail("cannot read " + shown_name(file) + ": " + reason);
+    }
 
-    if (!write_output(output_path, data, reason)) {
-        report_failure("cannot write " + (output_path.empty() ? std::string("standard output") : output_path) + ": " + reason);
-        return RENDER_FAILURE_STATUS;
+    if (!write_render_output(line.render_output, data, reason)) {
+        return fail("cannot write " + (to_standard_output ? std::string("standard output") : line.render_output) + ": " +
+                    reason);
+    }
+    if (renderer.writer.rows_held > 0) {
+        std::cerr << "packview: " << shown_name(file) << ": " << renderer.writer.rows_used + renderer.writer.rows_held
+                  << " rows; the page holds " << PAGE_ROWS << ", the rest is not drawn\n";
     }
     return 0;
 }

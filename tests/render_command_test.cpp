@@ -8,6 +8,9 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
+
+#include "pty_support.h"
 
 namespace {
 
@@ -75,6 +78,179 @@ TEST_F(RenderCommandTest, Utf8WritesGlyphsWithColourWhereItChanges) {
 
     ASSERT_EQ(run("--render '" + path("ART.LIT") + "' --to utf8 -o '" + path("out.txt") + "'"), 0);
     EXPECT_EQ(read_file(path("out.txt")), expected);
+}
+
+// --color maps the colours as the terminal frontend does: light red on black, then grey.
+TEST_F(RenderCommandTest, Utf8TakesTheColourDepthOfColor) {
+    write_file("ART.LIT", "\x1b[1;31mAB\x1b[0mC");
+    struct DepthCase {
+        const char* option;
+        std::string row_start;
+    };
+    const DepthCase cases[] = {
+        {"", "\x1b[" + LIGHT_RED + ";48;2;0;0;0mAB\x1b[" + GREY + "mC"},
+        {"--color=auto", "\x1b[" + LIGHT_RED + ";48;2;0;0;0mAB\x1b[" + GREY + "mC"},
+        {"--color=truecolor", "\x1b[" + LIGHT_RED + ";48;2;0;0;0mAB\x1b[" + GREY + "mC"},
+        {"--color=256", "\x1b[38;5;203;48;5;16mAB\x1b[38;5;248mC"},
+        {"--color=16", "\x1b[91;40mAB\x1b[37mC"},
+    };
+    for (const DepthCase& c : cases) {
+        ASSERT_EQ(run("--render '" + path("ART.LIT") + "' --to utf8 " + c.option), 0) << read_file(path("stderr"));
+        const std::string out = read_file(path("stdout"));
+        EXPECT_EQ(out.substr(0, c.row_start.size()), c.row_start) << c.option;
+    }
+}
+
+// Art that holds every byte a cell can: controls, an OSC that would retitle the window, DEL,
+// C1 bytes and CP437 graphics.
+std::string hostile_art() {
+    std::string art = "A\x1b]0;retitled\x07B\x1b\\\x9b" "31m\x90\x7f\r\n";
+    for (int byte = 1; byte < 256; ++byte) {
+        art += static_cast<char>(byte);
+    }
+    return art;
+}
+
+// As UTF-8 text no byte of the file reaches the output as itself: a terminal model that accepts
+// only CSI colour sequences, line feeds and well-formed UTF-8 without C1 controls finds no fault,
+// and every row holds 80 glyphs.
+TEST_F(RenderCommandTest, Utf8LetsNoFileByteThrough) {
+    write_file("HOSTILE.LIT", hostile_art());
+    for (const char* color : {"truecolor", "256", "16"}) {
+        ASSERT_EQ(run("--render '" + path("HOSTILE.LIT") + "' --to utf8 --color=" + color), 0) << read_file(path("stderr"));
+        const std::string out = read_file(path("stdout"));
+        pty_support::TerminalScreen screen(80, 60);
+        std::string fed;
+        for (const char c : out) {
+            fed += c;
+            if (c == '\n') {
+                fed += '\r';  // the model's line feed keeps the column, as a terminal without onlcr
+            }
+        }
+        screen.feed(fed);
+        EXPECT_TRUE(screen.faults().empty()) << color << ": " << screen.faults().front();
+        EXPECT_EQ(screen.bells(), 0) << color;
+        EXPECT_EQ(screen.row_text(1).substr(0, 1), "A") << color;
+    }
+}
+
+// Raw cells onto a terminal would let the art's bytes steer it: refused, naming the ways that
+// work; UTF-8 text onto a terminal is allowed.
+TEST_F(RenderCommandTest, RawCellsAreNotWrittenToATerminal) {
+    write_file("HOSTILE.LIT", hostile_art());
+    {
+        pty_support::PtyChild child({"--render", path("HOSTILE.LIT")});
+        ASSERT_TRUE(child.started());
+        ASSERT_TRUE(child.wait_exit(pty_support::CHILD_LIMIT_MS));
+        EXPECT_TRUE(pty_support::exited_with(child.status(), 2)) << pty_support::describe_status(child.status());
+        EXPECT_EQ(child.output(),
+                  "packview: will not write raw cells to a terminal; give -o FILE, or --to utf8 to see the render\r\n");
+    }
+    {
+        pty_support::PtyChild child({"--render", path("HOSTILE.LIT"), "--to", "utf8"});
+        ASSERT_TRUE(child.started());
+        ASSERT_TRUE(child.wait_exit(pty_support::CHILD_LIMIT_MS));
+        EXPECT_TRUE(pty_support::exited_with(child.status(), 0)) << pty_support::describe_status(child.status());
+        EXPECT_TRUE(child.screen().faults().empty()) << child.screen().faults().front();
+        EXPECT_EQ(child.screen().bells(), 0);
+    }
+    // With -o the cells go to the file, whatever standard output is.
+    pty_support::PtyChild child({"--render", path("HOSTILE.LIT"), "-o", path("out.bin")});
+    ASSERT_TRUE(child.wait_exit(pty_support::CHILD_LIMIT_MS));
+    EXPECT_TRUE(pty_support::exited_with(child.status(), 0)) << child.output();
+    EXPECT_EQ(std::filesystem::file_size(path("out.bin")) % 160, 0u);
+}
+
+// "-" is standard input, a pipe included; /dev/stdin and a FIFO read as well.
+TEST_F(RenderCommandTest, StandardInputIsRead) {
+    write_file("ART.LIT", ART);
+    ASSERT_EQ(run("--render '" + path("ART.LIT") + "' -o '" + path("expected.bin") + "'"), 0);
+    const std::string expected = read_file(path("expected.bin"));
+    const std::string art = "'" + path("ART.LIT") + "'";
+    const std::string ways[] = {
+        "--render - < " + art,
+        "--render /dev/stdin < " + art,
+    };
+    for (const std::string& way : ways) {
+        ASSERT_EQ(run(way + " -o '" + path("out.bin") + "'"), 0) << way << ": " << read_file(path("stderr"));
+        EXPECT_EQ(read_file(path("out.bin")), expected) << way;
+    }
+    const std::string binary = std::string("'") + PACKVIEW_BINARY + "'";
+    const std::string piped[] = {
+        "cat " + art + " | " + binary + " --render - -o '" + path("out.bin") + "'",
+        "cat " + art + " | " + binary + " --render /dev/stdin -o '" + path("out.bin") + "'",
+    };
+    for (const std::string& command : piped) {
+        std::filesystem::remove(path("out.bin"));
+        const int status = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << command;
+        EXPECT_EQ(read_file(path("out.bin")), expected) << command;
+    }
+}
+
+// The output is never the input, by whatever name; it is replaced only once the whole render is
+// written, so a failed write leaves the old file and no temporary behind.
+TEST_F(RenderCommandTest, OutputNeverClobbersTheInputOrAnOldFile) {
+    write_file("ART.LIT", ART);
+    std::filesystem::create_hard_link(path("ART.LIT"), path("HARD.LIT"));
+    std::filesystem::create_symlink(path("ART.LIT"), path("LINK.LIT"));
+    for (const char* output : {"ART.LIT", "HARD.LIT", "LINK.LIT"}) {
+        EXPECT_EQ(run("--render '" + path("ART.LIT") + "' -o '" + path(output) + "'"), 2) << output;
+        EXPECT_NE(read_file(path("stderr")).find("over itself"), std::string::npos) << read_file(path("stderr"));
+        EXPECT_EQ(read_file(path("ART.LIT")), ART) << output;
+    }
+    EXPECT_EQ(run("--render - -o '" + path("ART.LIT") + "' < '" + path("ART.LIT") + "'"), 2);
+    EXPECT_EQ(read_file(path("ART.LIT")), ART);
+
+    // A render of 100 rows (16000 bytes) under a file size limit of 1 KiB: the write fails.
+    std::string tall;
+    for (int row = 0; row < 99; ++row) {
+        tall += "row\r\n";
+    }
+    write_file("TALL.LIT", tall);
+    write_file("old.bin", "OLD");
+    const std::string limited = "sh -c \"trap '' XFSZ; ulimit -f 2; exec '" + std::string(PACKVIEW_BINARY) +
+                                "' --render '" + path("TALL.LIT") + "' -o '" + path("old.bin") + "'\" 2>'" +
+                                path("stderr") + "'";
+    const int status = std::system(limited.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 2) << read_file(path("stderr"));
+    EXPECT_NE(read_file(path("stderr")).find("cannot write " + path("old.bin")), std::string::npos)
+        << read_file(path("stderr"));
+    EXPECT_EQ(read_file(path("old.bin")), "OLD");
+    for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+        EXPECT_EQ(entry.path().filename().string().find(".packview-"), std::string::npos) << entry.path();
+    }
+
+    // A successful render replaces the old file and keeps its permissions; through a link the
+    // link stays and its target is replaced.
+    std::filesystem::permissions(path("old.bin"), std::filesystem::perms(0640));
+    ASSERT_EQ(run("--render '" + path("TALL.LIT") + "' -o '" + path("old.bin") + "'"), 0) << read_file(path("stderr"));
+    EXPECT_EQ(std::filesystem::file_size(path("old.bin")), 100u * 160);
+    EXPECT_EQ(std::filesystem::status(path("old.bin")).permissions(), std::filesystem::perms(0640));
+    std::filesystem::create_symlink(path("old.bin"), path("old-link.bin"));
+    ASSERT_EQ(run("--render '" + path("ART.LIT") + "' -o '" + path("old-link.bin") + "'"), 0);
+    EXPECT_TRUE(std::filesystem::is_symlink(path("old-link.bin")));
+    EXPECT_EQ(std::filesystem::file_size(path("old.bin")), 3u * 160);
+    ASSERT_EQ(run("--render '" + path("ART.LIT") + "' -o /dev/null"), 0) << read_file(path("stderr"));
+}
+
+// A file taller than the page: the page's rows are written and the rest is reported, status 0.
+TEST_F(RenderCommandTest, RowsPastThePageAreReported) {
+    std::string tall = "row 1";
+    for (int row = 2; row <= 2000; ++row) {
+        tall += "\r\nrow " + std::to_string(row);
+    }
+    write_file("TALL.LIT", tall);
+    ASSERT_EQ(run("--render '" + path("TALL.LIT") + "' -o '" + path("out.bin") + "'"), 0);
+    EXPECT_EQ(read_file(path("stderr")),
+              "packview: " + path("TALL.LIT") + ": 2000 rows; the page holds 1500, the rest is not drawn\n");
+    EXPECT_EQ(std::filesystem::file_size(path("out.bin")), 1499u * 160);
+
+    // A file that fits says nothing.
+    write_file("ART.LIT", ART);
+    ASSERT_EQ(run("--render '" + path("ART.LIT") + "' -o '" + path("out.bin") + "'"), 0);
+    EXPECT_TRUE(read_file(path("stderr")).empty()) << read_file(path("stderr"));
 }
 
 TEST_F(RenderCommandTest, UnreadableFileIsReportedWithNothingWritten) {

@@ -74,6 +74,9 @@ void clear_whole_page(const AnsiPageWriter& w) {
 void wrap_after_last_column(AnsiPageWriter& w) {
     w.column = 1;
     const auto next = static_cast<std::uint16_t>(w.row + 1);
+    if (next == w.limit) {
+        ++w.rows_held;
+    }
     move_to_row(w, next == w.limit ? last_row(w) : next);
 }
 
@@ -94,6 +97,8 @@ void put_page_char(AnsiPageWriter& w, std::uint8_t ch) {
     case LINE_FEED:
         if (w.row < last_row(w)) {
             move_to_row(w, static_cast<std::uint16_t>(w.row + 1));
+        } else {
+            ++w.rows_held;
         }
         return;
     case CARRIAGE_RETURN:

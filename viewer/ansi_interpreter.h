@@ -19,6 +19,9 @@ struct AnsiPageWriter {
     std::uint16_t saved_column = 1;
     std::uint16_t saved_row = 1;
     std::uint16_t rows_used = 1;
+    // Line feeds and wraps that the last row held back: how many rows the file goes on for below
+    // the page.
+    std::uint32_t rows_held = 0;
     std::uint8_t* row_cells = nullptr;  // the first cell of the cursor's row
 };
 

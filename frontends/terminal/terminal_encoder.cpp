@@ -81,6 +81,33 @@ int nearest_xterm_colour(std::uint8_t red, std::uint8_t green, std::uint8_t blue
     return best;
 }
 
+void append_sgr_colour(std::string& out, TerminalColour colour, bool background, ColourMode mode) {
+    const auto append_number = [&out](int value) {
+        char digits[12];
+        const auto result = std::to_chars(digits, digits + sizeof digits, value);
+        out.append(digits, result.ptr);
+    };
+    switch (mode) {
+    case ColourMode::truecolor:
+        out += background ? "48;2;" : "38;2;";
+        append_number(static_cast<int>((colour >> 16) & 0xFF));
+        out += ';';
+        append_number(static_cast<int>((colour >> 8) & 0xFF));
+        out += ';';
+        append_number(static_cast<int>(colour & 0xFF));
+        break;
+    case ColourMode::palette256:
+        out += background ? "48;5;" : "38;5;";
+        append_number(static_cast<int>(colour));
+        break;
+    case ColourMode::ansi16: {
+        const int base = colour < 8 ? (background ? 40 : 30) : (background ? 100 - 8 : 90 - 8);
+        append_number(base + static_cast<int>(colour));
+        break;
+    }
+    }
+}
+
 std::array<TerminalColour, 16> attribute_colours(const DacTable& dac, ColourMode mode) {
     std::array<TerminalColour, 16> colours{};
     for (std::size_t colour = 0; colour < colours.size(); ++colour) {
@@ -476,25 +503,7 @@ void TerminalEncoder::set_pen(const ShownCell& cell) {
 }
 
 void TerminalEncoder::append_colour(TerminalColour colour, bool background) {
-    switch (mode_) {
-    case ColourMode::truecolor:
-        out_ += background ? "48;2;" : "38;2;";
-        append_number(static_cast<int>((colour >> 16) & 0xFF));
-        out_ += ';';
-        append_number(static_cast<int>((colour >> 8) & 0xFF));
-        out_ += ';';
-        append_number(static_cast<int>(colour & 0xFF));
-        break;
-    case ColourMode::palette256:
-        out_ += background ? "48;5;" : "38;5;";
-        append_number(static_cast<int>(colour));
-        break;
-    case ColourMode::ansi16: {
-        const int base = colour < 8 ? (background ? 40 : 30) : (background ? 100 - 8 : 90 - 8);
-        append_number(base + static_cast<int>(colour));
-        break;
-    }
-    }
+    append_sgr_colour(out_, colour, background, mode_);
 }
 
 void TerminalEncoder::place_cursor(const DisplayFrame& frame) {

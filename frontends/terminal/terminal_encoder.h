@@ -26,6 +26,8 @@ using TerminalColour = std::uint32_t;
 
 // The terminal colour of each attribute colour 0-15 under the DAC.
 std::array<TerminalColour, 16> attribute_colours(const DacTable& dac, ColourMode mode);
+// A colour as SGR parameters in the mode's depth: "38;2;R;G;B", "48;5;N", "31", "102"...
+void append_sgr_colour(std::string& out, TerminalColour colour, bool background, ColourMode mode);
 // The nearest xterm colour (16-255, whose values every such terminal agrees on).
 int nearest_xterm_colour(std::uint8_t red, std::uint8_t green, std::uint8_t blue);
 // A 6-bit DAC component as 8 bits.

@@ -1,0 +1,13 @@
+// Rows of screen cells as UTF-8 text for a file, or for a terminal that shows text as it comes:
+// each cell its CP437 glyph, the colours as SGR sequences where they change, in the colour mode's
+// depth and mapped as the terminal frontend maps them. No byte of a cell reaches the output as
+// itself: the only control bytes are the ESC of those sequences and the line feed after each row.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "frontends/terminal/terminal_encoder.h"
+
+// `rows` rows of 80 cells from `cells` (character and attribute bytes, as in video_text); the
+// attribute's bit 7 is a bright background. Each row ends with ESC[0m and a line feed.
+std::string encode_text_rows(const std::uint8_t* cells, int rows, const DacTable& dac, ColourMode mode);
