@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -13,6 +14,7 @@
 #include "app/render_command.h"
 #include "frontends/common/farewell_text.h"
 #include "frontends/headless/headless_host.h"
+#include "frontends/terminal/terminal_capabilities.h"
 #include "frontends/terminal/terminal_host.h"
 #include "platform/console.h"
 #include "platform/machine.h"
@@ -79,6 +81,10 @@ int run_headless(const CommandLine& line) {
 int run_terminal(const CommandLine& line) {
     if (!standard_output_is_terminal()) {
         return fail("standard output is not a terminal (use --headless or --render)");
+    }
+    if (terminal_type_is_dumb(std::getenv("TERM"))) {
+        return fail("this terminal cannot show a full screen (TERM is dumb or unset); "
+                    "to see a file here: packview --render FILE --to utf8");
     }
     std::string error;
     if (!enter_pack_directory(line.pack_directory, error)) {

@@ -9,6 +9,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include "frontends/terminal/terminal_capabilities.h"
 #include "platform/keyboard.h"
 
 namespace {
@@ -59,7 +60,7 @@ ColourMode choose_colour_mode(ColourChoice choice, const char* colorterm, const 
     case ColourChoice::automatic: break;
     }
     const std::string_view depth = colorterm != nullptr ? colorterm : "";
-    if (depth == "truecolor" || depth == "24bit") {
+    if (depth == "truecolor" || depth == "24bit" || terminal_has_direct_colour(term)) {
         return ColourMode::truecolor;
     }
     return contains(term, "256color") ? ColourMode::palette256 : ColourMode::ansi16;

@@ -20,8 +20,9 @@ enum class ColourChoice : std::uint8_t {
 // The --color names: "auto", "truecolor", "256", "16"; any other name is automatic.
 ColourChoice parse_colour_mode(std::string_view name);
 
-// automatic: 24-bit when COLORTERM is truecolor or 24bit, else 256 colours when TERM names a
-// 256color terminal, else 16. Either variable may be null (unset).
+// automatic: 24-bit when COLORTERM is truecolor or 24bit or the terminal type has direct colour
+// (terminal_has_direct_colour), else 256 colours when TERM names a 256color terminal, else 16.
+// Either variable may be null (unset).
 ColourMode choose_colour_mode(ColourChoice choice, const char* colorterm, const char* term);
 
 // A message for the normal screen: its control characters dropped (line feeds kept) and line
