@@ -1,11 +1,13 @@
 // packview: picks a frontend, changes into the pack directory and runs the program on the
 // emulated PC.
+#include <dirent.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <stdexcept>
 #include <string>
@@ -31,12 +33,43 @@ int fail(const std::string& message) {
     return SETUP_FAILURE;
 }
 
+// Changes into the pack folder, which must be listable too: a folder that can be entered but not
+// read would show as an empty pack.
 bool enter_pack_directory(const std::string& directory, std::string& error) {
-    if (directory.empty() || chdir(directory.c_str()) == 0) {
+    if (!directory.empty() && chdir(directory.c_str()) != 0) {
+        error = "cannot open pack directory " + directory + ": " + std::strerror(errno);
+        return false;
+    }
+    DIR* listing = opendir(".");
+    if (listing == nullptr) {
+        std::error_code ignored;
+        const std::string name = directory.empty() ? std::filesystem::current_path(ignored).string() : directory;
+        error = "cannot list pack directory " + name + ": " + std::strerror(errno);
+        return false;
+    }
+    closedir(listing);
+    return true;
+}
+
+// The snapshot folder as an absolute path, taken from the folder packview was started in (the
+// pack folder becomes the current one later), made with its parents when missing.
+bool prepare_snapshot_folder(const std::string& folder, std::string& resolved, std::string& error) {
+    if (folder.empty()) {
+        resolved.clear();
         return true;
     }
-    error = "cannot open pack directory " + directory + ": " + std::strerror(errno);
-    return false;
+    std::error_code failure;
+    const std::filesystem::path absolute = std::filesystem::absolute(folder, failure);
+    if (!failure) {
+        std::filesystem::create_directories(absolute, failure);
+    }
+    if (failure || access(absolute.c_str(), W_OK) != 0) {
+        error = "cannot write snapshots to " + folder + ": " +
+                (failure ? failure.message() : std::string(std::strerror(errno)));
+        return false;
+    }
+    resolved = absolute.string();
+    return true;
 }
 
 // Runs the program to its end; returns its exit code.
@@ -54,13 +87,14 @@ int run_headless(const CommandLine& line) {
     if (!script) {
         return fail(error);
     }
-    if (!line.snapshot_dir.empty() && access(line.snapshot_dir.c_str(), W_OK) != 0) {
-        return fail("cannot write snapshots to " + line.snapshot_dir + ": " + std::strerror(errno));
+    std::string snapshot_folder;
+    if (!prepare_snapshot_folder(line.snapshot_dir, snapshot_folder, error)) {
+        return fail(error);
     }
     if (!enter_pack_directory(line.pack_directory, error)) {
         return fail(error);
     }
-    HeadlessHost host(std::move(*script), line.snapshot_dir);
+    HeadlessHost host(std::move(*script), snapshot_folder);
     platform_startup(&host, MachineSettings{line.dos_memory_kb});
     try {
         const int code = run_on_machine();

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "pty_support.h"
 #include "shell/menu.h"
 #include "test_support.h"
 
@@ -79,7 +80,7 @@ TEST(CommandLineTest, EachCallGivesItsStatusAndMessage) {
         {{}, 2, "", "standard output is not a terminal"},
         {{"--headless", "/nonexistent/pack"}, 2, "", "cannot open pack directory /nonexistent/pack"},
         {{"--headless", "--", "/nonexistent/pack"}, 2, "", "cannot open pack directory /nonexistent/pack"},
-        {{"--headless", "--snapshots", "/nonexistent/snaps"}, 2, "", "cannot write snapshots to /nonexistent/snaps"},
+        {{"--headless", "--snapshots", "/dev/null/snaps"}, 2, "", "cannot write snapshots to /dev/null/snaps: Not a directory"},
     };
     test_support::TempDir pack;
     for (const CallCase& c : cases) {
@@ -139,6 +140,52 @@ TEST(CommandLineTest, PackIsTheCurrentDirectoryUnlessOneIsGiven) {
     const test_support::Snapshot end = test_support::read_snapshot(snapshots / "end.json");
     ASSERT_EQ(end.text.size(), 25u);
     EXPECT_EQ(end.characters(5, 15, 12), "HERE.LIT    ");
+}
+
+// A relative snapshot folder is taken from where packview was started, not from the pack folder
+// it changes into, and is made with its parents.
+TEST(CommandLineTest, SnapshotFolderIsTakenFromTheStartingFolderAndMade) {
+    test_support::TempDir pack;
+    pack.write("HERE.LIT", "here");
+    test_support::TempDir start;
+    const test_support::RunResult run = test_support::run_packview(
+        {"--headless", "--keys=esc", "--snapshots=snaps/deep", pack.path().string()}, start.path());
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(std::filesystem::exists(start / "snaps/deep/exit.json"));
+    EXPECT_FALSE(std::filesystem::exists(pack / "snaps"));
+}
+
+// A pack folder that can be entered but not listed is a set-up error, found before anything runs:
+// the run is unprivileged, as root lists any folder.
+TEST(CommandLineTest, UnlistablePackFolderIsASetUpError) {
+    if (pty_support::find_program("setpriv").empty()) {
+        GTEST_SKIP() << "setpriv is not installed";
+    }
+    const std::vector<std::string> nobody = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+    test_support::TempDir top;
+    std::filesystem::permissions(top.path(), std::filesystem::perms(0755));
+    const std::filesystem::path pack = top.make_directory("pack");
+    top.write("pack/A.LIT", "art");
+    std::filesystem::permissions(pack, std::filesystem::perms(0311));
+    const std::string expected = "packview: cannot list pack directory " + pack.string() + ": Permission denied\n";
+
+    test_support::RunResult run = test_support::run_packview({"--headless", "--keys=esc", pack.string()}, {}, nobody);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, expected);
+    EXPECT_TRUE(run.out.empty()) << run.out;
+    run = test_support::run_packview({"--headless", "--keys=esc"}, pack, nobody);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, expected);
+
+    // The terminal is not touched: the message is all that reaches it.
+    pty_support::PtyOptions options;
+    options.prefix = nobody;
+    options.terminal_for_nobody = true;
+    pty_support::PtyChild child({pack.string()}, options);
+    ASSERT_TRUE(child.started());
+    ASSERT_TRUE(child.wait_exit(8'000));
+    EXPECT_TRUE(pty_support::exited_with(child.status(), 2)) << pty_support::describe_status(child.status());
+    EXPECT_EQ(child.output(), "packview: cannot list pack directory " + pack.string() + ": Permission denied\r\n");
 }
 
 }  // namespace
