@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
 """Draws packview's sample pack: a few LIT files (CP437 ANSI) showing colours, iCE colours,
-cursor movement, a long scroll and SAUCE records with and without odd bytes.
+cursor movement, a long scroll and SAUCE records; and the test fixtures drawn the same way, which
+stay out of the pack a new user first sees (a SAUCE title with a bell rings on every menu redraw).
 
-Run from this folder: python3 make_samples.py"""
+Run from anywhere: python3 samples/make_samples.py"""
 
 import math
+import os
 
 ESC = b"\x1b["
 CRLF = b"\r\n"
@@ -156,17 +158,32 @@ def tiny():
     return sgr(1, 32) + b"short and sweet: no SAUCE record" + sgr(0) + CRLF
 
 
+HERE = os.path.dirname(os.path.abspath(__file__))
+
 SAMPLES = {
     "WELCOME.LIT": welcome,
     "ICECOLOR.LIT": ice_colours,
     "CURSOR.LIT": cursor_moves,
     "LONGSCRL.LIT": long_scroll,
-    "ODDSAUCE.LIT": odd_sauce,
     "TINY.LIT": tiny,
 }
 
-if __name__ == "__main__":
-    for name, draw in SAMPLES.items():
-        with open(name, "wb") as f:
+# Folder (from the project's top) -> files.
+FIXTURES = {
+    os.path.join("tests", "fixtures", "odd-sauce"): {"ODDSAUCE.LIT": odd_sauce},
+}
+
+
+def write_all(folder, files):
+    os.makedirs(folder, exist_ok=True)
+    for name, draw in files.items():
+        path = os.path.join(folder, name)
+        with open(path, "wb") as f:
             f.write(draw())
-        print(name)
+        print(os.path.relpath(path, os.path.dirname(HERE)))
+
+
+if __name__ == "__main__":
+    write_all(HERE, SAMPLES)
+    for folder, files in FIXTURES.items():
+        write_all(os.path.join(os.path.dirname(HERE), folder), files)
