@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/menu.h"
+#include "shell/program.h"
 #include "test_support.h"
 
 namespace {

@@ -22,6 +22,7 @@
 #include "platform/dos_files.h"
 #include "pty_support.h"
 #include "shell/menu.h"
+#include "shell/program.h"
 #include "test_support.h"
 
 namespace {

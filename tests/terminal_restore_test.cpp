@@ -10,6 +10,7 @@
 
 #include "pty_support.h"
 #include "shell/menu.h"
+#include "shell/program.h"
 #include "test_support.h"
 
 namespace {
