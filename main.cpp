@@ -21,7 +21,7 @@
 #include "platform/console.h"
 #include "platform/machine.h"
 #include "platform/program_exit.h"
-#include "shell/menu.h"
+#include "shell/program.h"
 
 namespace {
 

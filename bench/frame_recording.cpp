@@ -9,7 +9,7 @@
 #include "platform/keyboard.h"
 #include "platform/machine.h"
 #include "platform/program_exit.h"
-#include "shell/menu.h"
+#include "shell/program.h"
 
 namespace {
 

@@ -2,11 +2,11 @@
 
 #include "platform/vga_ports.h"
 
-std::array<PaletteEntry, 256> saved_palette{};
+std::array<DacColour, 256> saved_palette{};
 
-PaletteEntry read_dac_entry(std::uint8_t index) {
+DacColour read_dac_entry(std::uint8_t index) {
     port_out(PORT_DAC_READ_INDEX, index);
-    PaletteEntry entry{};
+    DacColour entry{};
     entry.red = port_in(PORT_DAC_DATA);
     entry.green = port_in(PORT_DAC_DATA);
     entry.blue = port_in(PORT_DAC_DATA);
@@ -37,8 +37,8 @@ void save_palette() {
 void fade_in_step() {
     for (int index = 0; index < DAC_ENTRIES; ++index) {
         const auto dac_index = static_cast<std::uint8_t>(index);
-        PaletteEntry entry = read_dac_entry(dac_index);
-        const PaletteEntry& target = saved_palette[static_cast<std::size_t>(index)];
+        DacColour entry = read_dac_entry(dac_index);
+        const DacColour& target = saved_palette[static_cast<std::size_t>(index)];
         if (entry.red < target.red) ++entry.red;
         if (entry.green < target.green) ++entry.green;
         if (entry.blue < target.blue) ++entry.blue;
@@ -49,7 +49,7 @@ void fade_in_step() {
 void fade_out_step() {
     for (int index = 0; index < DAC_ENTRIES; ++index) {
         const auto dac_index = static_cast<std::uint8_t>(index);
-        PaletteEntry entry = read_dac_entry(dac_index);
+        DacColour entry = read_dac_entry(dac_index);
         if (entry.red > 0) --entry.red;
         if (entry.green > 0) --entry.green;
         if (entry.blue > 0) --entry.blue;
@@ -77,5 +77,5 @@ void black_out_palette() {
 }
 
 void reset_palette_state() {
-    saved_palette.fill(PaletteEntry{0, 0, 0});
+    saved_palette.fill(DacColour{0, 0, 0});
 }

@@ -3,16 +3,11 @@
 #include <array>
 #include <cstdint>
 
-struct PaletteEntry {
-    std::uint8_t red;
-    std::uint8_t green;
-    std::uint8_t blue;
-    friend bool operator==(const PaletteEntry&, const PaletteEntry&) = default;
-};
+#include "platform/vga_ports.h"
 
-extern std::array<PaletteEntry, 256> saved_palette;
+extern std::array<DacColour, 256> saved_palette;
 
-PaletteEntry read_dac_entry(std::uint8_t index);
+DacColour read_dac_entry(std::uint8_t index);
 void write_dac_entry(std::uint8_t index, std::uint8_t red, std::uint8_t green, std::uint8_t blue);
 void wait_vertical_retrace();
 void save_palette();

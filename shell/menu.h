@@ -1,4 +1,4 @@
-// The pack menu: six window rows onto the catalogue, its keys, and the program's whole life.
+// The pack menu: six window rows onto the catalogue, their drawing and the keys that move them.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -16,16 +16,16 @@ struct MenuState {
     std::int16_t selected;
 };
 extern MenuState menu_state;
+// The window at the first entry, highlighted on window row 1.
+void reset_menu();
 
 // What a menu key does to the state.
 enum class MenuAction { nothing, redraw, view, quit };
 MenuAction apply_menu_key(MenuState& state, std::uint8_t code, std::int16_t count);
 
-[[noreturn]] void run_program();
+// The six window rows with their names, titles and authors, the highlighted one brighter.
 void draw_menu_list();
-void set_colours(std::uint8_t foreground, std::uint8_t background);
-std::string pad_right(std::string_view text, std::size_t width);
-void fill_screen_blank();
+// Draws the list, then takes keys until one views the selected entry or quits.
+MenuAction run_menu_keys();
 
-// packview's 53-character farewell line.
-extern const std::string_view quit_banner;
+std::string pad_right(std::string_view text, std::size_t width);

@@ -6,22 +6,23 @@
 
 #include "pty_support.h"
 #include "shell/menu.h"
+#include "shell/program.h"
 #include "test_support.h"
 
 namespace {
 
 using pty_support::PtyChild;
-using pty_support::TerminalScreen;
+using pty_support::VtermTerminal;
 
 constexpr int STEP_LIMIT_MS = 8'000;
 // Longer than a lone Escape's wait for the rest of a sequence, and than a fade.
 constexpr int SETTLE_MS = 1'500;
 
-bool menu_shown(const TerminalScreen& screen) {
+bool menu_shown(const VtermTerminal& screen) {
     return screen.cells(NAME_FIELD_COLUMN, LIST_FIRST_SCREEN_ROW, 5) == "A.LIT";
 }
 
-bool viewer_shown(const TerminalScreen& screen) { return screen.row_text(1).find("ALT FILE") == 0; }
+bool viewer_shown(const VtermTerminal& screen) { return screen.row_text(1).find("ALT FILE") == 0; }
 
 TEST(AltKeysPtyTest, AltLettersAreNotEscape) {
     test_support::TempDir pack;
@@ -33,7 +34,7 @@ TEST(AltKeysPtyTest, AltLettersAreNotEscape) {
     child.type("\x1bh\x1bx\x1bq");
     child.read_for(SETTLE_MS);
     ASSERT_TRUE(menu_shown(child.screen())) << "the menu is gone after Alt+H, Alt+X, Alt+Q";
-    EXPECT_EQ(child.screen().alternate_screen_exits(), 0);
+    EXPECT_EQ(child.screen().sequences().alternate_screen_exits(), 0);
 
     child.type("\r");
     ASSERT_TRUE(child.wait_until(viewer_shown, STEP_LIMIT_MS));

@@ -22,7 +22,7 @@
 namespace {
 
 using pty_support::PtyChild;
-using pty_support::TerminalScreen;
+using pty_support::VtermTerminal;
 using test_support::TempDir;
 
 constexpr int STEP_LIMIT_MS = 15'000;  // strace slows the child down
@@ -186,7 +186,7 @@ TEST_P(DiskSafetyTest, SessionCreatesChangesAndDeletesNothing) {
         options.environment = environment;
         options.prefix = prefix;
         PtyChild child({pack.path().string()}, options);
-        const auto menu = [](const TerminalScreen& s) {
+        const auto menu = [](const VtermTerminal& s) {
             return s.cells(NAME_FIELD_COLUMN, LIST_FIRST_SCREEN_ROW + 1, 5) == "B.LIT";
         };
         ASSERT_TRUE(child.wait_until(menu, STEP_LIMIT_MS)) << child.screen().row_text(LIST_FIRST_SCREEN_ROW);
@@ -195,12 +195,12 @@ TEST_P(DiskSafetyTest, SessionCreatesChangesAndDeletesNothing) {
         child.type("O");
         ASSERT_TRUE(child.wait_for_text("row 60", STEP_LIMIT_MS));
         child.type("\r");
-        ASSERT_TRUE(child.wait_until([](const TerminalScreen& s) { return !s.shows("row 60"); }, STEP_LIMIT_MS));
+        ASSERT_TRUE(child.wait_until([](const VtermTerminal& s) { return !s.shows("row 60"); }, STEP_LIMIT_MS));
         ASSERT_TRUE(child.wait_until(menu, STEP_LIMIT_MS));
         child.type("\x1b[B\r");
         ASSERT_TRUE(child.wait_for_text("second", STEP_LIMIT_MS));
         child.type("\x1b");
-        ASSERT_TRUE(child.wait_until([](const TerminalScreen& s) { return !s.shows("second"); }, STEP_LIMIT_MS));
+        ASSERT_TRUE(child.wait_until([](const VtermTerminal& s) { return !s.shows("second"); }, STEP_LIMIT_MS));
         child.type("\x1b");
         ASSERT_TRUE(child.wait_exit(STEP_LIMIT_MS)) << "still running";
         EXPECT_TRUE(pty_support::exited_with(child.status(), 0)) << pty_support::describe_status(child.status());
@@ -208,11 +208,10 @@ TEST_P(DiskSafetyTest, SessionCreatesChangesAndDeletesNothing) {
         std::vector<std::string> command = {"env"};
         command.insert(command.end(), environment.begin(), environment.end());
         command.insert(command.end(), prefix.begin(), prefix.end());
-        const pty_support::LimitedRun run = pty_support::run_limited(
-            {"--headless", "--keys", "enter end enter down enter up enter esc", pack.path().string()},
-            pty_support::CHILD_LIMIT_MS, command);
+        const test_support::RunResult run = test_support::run_packview(
+            {"--headless", "--keys", "enter end enter down enter up enter esc", pack.path().string()}, {}, command);
         ASSERT_TRUE(run.finished);
-        EXPECT_TRUE(pty_support::exited_with(run.status, 0)) << pty_support::describe_status(run.status) << run.err;
+        EXPECT_TRUE(pty_support::exited_with(run.wait_status, 0)) << pty_support::describe_status(run.wait_status) << run.err;
     }
 
     EXPECT_EQ(tree_state(pack.path()), pack_before);

@@ -10,6 +10,7 @@
 
 #include "frontends/common/cp437.h"
 #include "shell/menu.h"
+#include "shell/program.h"
 #include "test_support.h"
 
 namespace {

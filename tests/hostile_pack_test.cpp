@@ -22,12 +22,13 @@
 #include "platform/dos_files.h"
 #include "pty_support.h"
 #include "shell/menu.h"
+#include "shell/program.h"
 #include "test_support.h"
 
 namespace {
 
 using pty_support::PtyChild;
-using pty_support::TerminalScreen;
+using pty_support::VtermTerminal;
 using test_support::Snapshot;
 using test_support::TempDir;
 
@@ -54,14 +55,14 @@ void build_pack(const TempDir& pack, const std::vector<PackEntry>& entries) {
 }
 
 struct HeadlessResult {
-    pty_support::LimitedRun run;
+    test_support::RunResult run;
     std::unique_ptr<TempDir> snapshots = std::make_unique<TempDir>();
     Snapshot snapshot(const std::string& name) const { return test_support::read_snapshot(*snapshots / name); }
 };
 
 HeadlessResult run_headless(const TempDir& pack, const std::string& script) {
     HeadlessResult result;
-    result.run = pty_support::run_limited(
+    result.run = test_support::run_packview(
         {"--headless", "--keys", script, "--snapshots", result.snapshots->path().string(), pack.path().string()});
     return result;
 }
@@ -101,7 +102,7 @@ TEST_P(HostileNonFileTest, OnlyRegularFilesAreListed) {
     // Down reaches X.LIT only when it is listed; Enter views the highlighted entry.
     const HeadlessResult result = run_headless(pack, "snap down enter snap enter esc");
     ASSERT_TRUE(result.run.finished) << "hung";
-    EXPECT_TRUE(pty_support::exited_with(result.run.status, 0)) << pty_support::describe_status(result.run.status)
+    EXPECT_TRUE(pty_support::exited_with(result.run.wait_status, 0)) << pty_support::describe_status(result.run.wait_status)
                                                                 << result.run.err;
     const Snapshot menu = result.snapshot("0001.json");
     EXPECT_EQ(name_field(menu, 1), padded("A.LIT"));
@@ -123,7 +124,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- Files changed between the scan and the viewing ----------------------------------------
 
-bool menu_shown(const TerminalScreen& screen) {
+bool menu_shown(const VtermTerminal& screen) {
     return screen.cells(NAME_FIELD_COLUMN, LIST_FIRST_SCREEN_ROW, 12) == padded("A.LIT") &&
            screen.cells(NAME_FIELD_COLUMN, LIST_FIRST_SCREEN_ROW + 1, 12) == padded("X.LIT");
 }
@@ -180,20 +181,20 @@ TEST_P(HostileChangeTest, ViewingSeesTheFileAsItIsThen) {
     child.type("\x1b[B\r");
     const std::string row1 = c.row1;
     const std::string row2 = c.row2;
-    const auto viewing = [&](const TerminalScreen& s) {
+    const auto viewing = [&](const VtermTerminal& s) {
         return s.row_text(1).find(row1) == 0 && s.row_text(2).find(row2) == 0;
     };
     ASSERT_TRUE(child.wait_until(viewing, STEP_LIMIT_MS)) << child.screen().row_text(1) << "\n"
                                                           << child.screen().row_text(2);
     child.type("O");  // End: the view moves over the rows the file has now
     const std::string end_text = c.end_text;
-    EXPECT_TRUE(child.wait_until([&](const TerminalScreen& s) { return s.row_text(c.end_row).find(end_text) == 0; },
+    EXPECT_TRUE(child.wait_until([&](const VtermTerminal& s) { return s.row_text(c.end_row).find(end_text) == 0; },
                                  STEP_LIMIT_MS))
         << child.screen().row_text(c.end_row);
     child.read_for(100);
     EXPECT_EQ(child.screen().row_text(c.end_row).find(end_text), 0u) << child.screen().row_text(c.end_row);
     child.type("\r");
-    ASSERT_TRUE(child.wait_until([&](const TerminalScreen& s) { return s.row_text(1).find(row1) != 0; },
+    ASSERT_TRUE(child.wait_until([&](const VtermTerminal& s) { return s.row_text(1).find(row1) != 0; },
                                  STEP_LIMIT_MS));
     child.type("\x1b");
     ASSERT_TRUE(child.wait_exit(STEP_LIMIT_MS)) << "still running";
@@ -253,7 +254,7 @@ TEST(HostilePackTest, SparseTwoGigabyteFileIsDrawnInBoundedMemory) {
     const HeadlessResult small_run = run_headless(small, "enter snap enter esc");
     const HeadlessResult big_run = run_headless(big, "enter snap enter esc");
     ASSERT_TRUE(big_run.run.finished) << "still drawing after " << pty_support::CHILD_LIMIT_MS << " ms";
-    EXPECT_TRUE(pty_support::exited_with(big_run.run.status, 0)) << pty_support::describe_status(big_run.run.status);
+    EXPECT_TRUE(pty_support::exited_with(big_run.run.wait_status, 0)) << pty_support::describe_status(big_run.run.wait_status);
     const Snapshot viewer = big_run.snapshot("0001.json");
     // NUL bytes draw nothing: the head stays on row 1 and the tail's line feed takes it to row 2.
     EXPECT_EQ(viewer.characters(1, 1, 9), "HELLO BIG");
@@ -303,7 +304,7 @@ TEST(HostilePackTest, TenThousandFilesListTheFirstFourHundred) {
     }
     const HeadlessResult result = run_headless(pack, "snap end snap down snap enter snap enter esc");
     ASSERT_TRUE(result.run.finished);
-    EXPECT_TRUE(pty_support::exited_with(result.run.status, 0)) << pty_support::describe_status(result.run.status);
+    EXPECT_TRUE(pty_support::exited_with(result.run.wait_status, 0)) << pty_support::describe_status(result.run.wait_status);
     EXPECT_EQ(name_field(result.snapshot("0001.json"), 1), padded("F00000.LIT"));
     for (const char* snap : {"0002.json", "0003.json"}) {
         const Snapshot end = result.snapshot(snap);
@@ -337,7 +338,7 @@ TEST(HostilePackTest, OddNamesAreListedAsAliasesThatOpenTheirFiles) {
     script += " snap esc";
     const HeadlessResult result = run_headless(pack, script);
     ASSERT_TRUE(result.run.finished);
-    ASSERT_TRUE(pty_support::exited_with(result.run.status, 0)) << pty_support::describe_status(result.run.status);
+    ASSERT_TRUE(pty_support::exited_with(result.run.wait_status, 0)) << pty_support::describe_status(result.run.wait_status);
 
     // Seven entries: the first menu shows entries 1 to 6, the last (after seven Downs) 2 to 7.
     const Snapshot first_menu = result.snapshot("0001.json");
@@ -423,20 +424,20 @@ TEST_P(HostileTerminalTest, OnlyPackviewsOwnSequencesReachTheTerminal) {
     options.columns = c.columns;
     options.rows = c.rows;
     PtyChild child({pack.path().string()}, options);
-    const auto listed = [](const TerminalScreen& s) {
+    const auto listed = [](const VtermTerminal& s) {
         return s.cells(NAME_FIELD_COLUMN, LIST_FIRST_SCREEN_ROW, 1) != " ";
     };
     ASSERT_TRUE(child.wait_until(listed, STEP_LIMIT_MS)) << child.screen().row_text(LIST_FIRST_SCREEN_ROW);
     if (*c.marker != '\0') {
         child.type("\r");
         const std::string marker = c.marker;
-        ASSERT_TRUE(child.wait_until([&](const TerminalScreen& s) { return s.row_text(1).find(marker) == 0; },
+        ASSERT_TRUE(child.wait_until([&](const VtermTerminal& s) { return s.row_text(1).find(marker) == 0; },
                                      STEP_LIMIT_MS))
             << child.screen().row_text(1);
         child.read_for(100);
         EXPECT_TRUE(child.screen().shows(c.shown)) << child.screen().row_text(2);
         child.type("\r");
-        ASSERT_TRUE(child.wait_until([&](const TerminalScreen& s) { return s.row_text(1).find(marker) != 0; },
+        ASSERT_TRUE(child.wait_until([&](const VtermTerminal& s) { return s.row_text(1).find(marker) != 0; },
                                      STEP_LIMIT_MS));
     } else {
         EXPECT_TRUE(child.screen().shows(c.shown)) << child.screen().row_text(LIST_FIRST_SCREEN_ROW);
@@ -448,8 +449,8 @@ TEST_P(HostileTerminalTest, OnlyPackviewsOwnSequencesReachTheTerminal) {
         ADD_FAILURE() << fault;
     }
     // Left once, at the end: no byte of the pack took the terminal out of its screen.
-    EXPECT_EQ(child.screen().alternate_screen_exits(), 1);
-    EXPECT_EQ(child.screen().sequences_after_leaving(), 0);
+    EXPECT_EQ(child.screen().sequences().alternate_screen_exits(), 1);
+    EXPECT_EQ(child.screen().sequences().sequences_after_leaving(), 0);
     EXPECT_TRUE(child.screen().normal_shows(BANNER));
 }
 
@@ -508,7 +509,7 @@ TEST_P(HostileKeyboardTest, RingKeepsFifteenKeystrokes) {
     }
     child.type(burst);
     // Window rows show entries 11 to 16 with the highlight on the last.
-    const auto window_ends_at_16 = [](const TerminalScreen& s) {
+    const auto window_ends_at_16 = [](const VtermTerminal& s) {
         return s.cells(NAME_FIELD_COLUMN, LIST_FIRST_SCREEN_ROW, 7) == "N11.LIT" &&
                s.cells(NAME_FIELD_COLUMN, LIST_FIRST_SCREEN_ROW + LIST_ROWS - 1, 7) == "N16.LIT";
     };
@@ -520,14 +521,14 @@ TEST_P(HostileKeyboardTest, RingKeepsFifteenKeystrokes) {
     child.type("\r");
     EXPECT_TRUE(child.wait_for_text("FILE 16", STEP_LIMIT_MS)) << child.screen().row_text(1);
     child.type("\r");
-    ASSERT_TRUE(child.wait_until([](const TerminalScreen& s) { return !s.shows("FILE 16"); }, STEP_LIMIT_MS));
+    ASSERT_TRUE(child.wait_until([](const VtermTerminal& s) { return !s.shows("FILE 16"); }, STEP_LIMIT_MS));
     child.type("\x1b");
     ASSERT_TRUE(child.wait_exit(STEP_LIMIT_MS));
     EXPECT_TRUE(pty_support::exited_with(child.status(), 0)) << pty_support::describe_status(child.status());
 }
 
 // The number on screen row 1 of a viewing of numbered_lines, or 0.
-int top_line_number(const TerminalScreen& screen) {
+int top_line_number(const VtermTerminal& screen) {
     const std::string row = screen.row_text(1);
     return row.rfind("LINE ", 0) == 0 ? std::atoi(row.c_str() + 5) : 0;
 }
@@ -543,7 +544,7 @@ TEST_P(HostileKeyboardTest, HeldKeyScrollsOncePerFrame) {
     PtyChild child({pack.path().string()});
     ASSERT_TRUE(child.wait_for_text("A.LIT", STEP_LIMIT_MS));
     child.type("\r");
-    ASSERT_TRUE(child.wait_until([](const TerminalScreen& s) { return top_line_number(s) == 1; }, STEP_LIMIT_MS))
+    ASSERT_TRUE(child.wait_until([](const VtermTerminal& s) { return top_line_number(s) == 1; }, STEP_LIMIT_MS))
         << child.screen().row_text(1);
 
     const auto start = PtyChild::Clock::now();
@@ -567,7 +568,7 @@ TEST_P(HostileKeyboardTest, HeldKeyScrollsOncePerFrame) {
         << "more than one key a frame after " << seconds << " s";
 
     child.type("\x1b");
-    ASSERT_TRUE(child.wait_until([](const TerminalScreen& s) { return top_line_number(s) == 0; }, 3'000))
+    ASSERT_TRUE(child.wait_until([](const VtermTerminal& s) { return top_line_number(s) == 0; }, 3'000))
         << "the viewer did not leave: " << child.screen().row_text(1);
     child.type("\x1b");
     ASSERT_TRUE(child.wait_exit(5'000)) << "the menu did not leave";

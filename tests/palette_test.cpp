@@ -39,13 +39,13 @@ protected:
     }
     void TearDown() override { platform_startup(nullptr); }
 
-    static void set_dac(std::uint8_t index, PaletteEntry colour) {
+    static void set_dac(std::uint8_t index, DacColour colour) {
         port_out(PORT_DAC_WRITE_INDEX, index);
         port_out(PORT_DAC_DATA, colour.red);
         port_out(PORT_DAC_DATA, colour.green);
         port_out(PORT_DAC_DATA, colour.blue);
     }
-    static PaletteEntry dac(int index) {
+    static DacColour dac(int index) {
         const DacColour colour = dac_table()[static_cast<std::size_t>(index)];
         return {colour.red, colour.green, colour.blue};
     }
@@ -62,16 +62,16 @@ TEST_F(PaletteTest, EntryAccessSetsTheIndexFirstThenMovesThreeBytes) {
     const std::uint64_t before = machine_time_us();
     write_dac_entry(7, 11, 22, 33);
     EXPECT_EQ(machine_time_us() - before, ENTRY_ACCESSES * PORT_ACCESS_US);
-    EXPECT_EQ(dac(7), (PaletteEntry{11, 22, 33}));
+    EXPECT_EQ(dac(7), (DacColour{11, 22, 33}));
     EXPECT_EQ(dac_table()[8], power_on_dac_entry(8));  // the next entry is untouched
 
     set_dac(9, {40, 50, 60});
     port_out(PORT_DAC_READ_INDEX, 3);
     (void)port_in(PORT_DAC_DATA);
     const std::uint64_t start = machine_time_us();
-    EXPECT_EQ(read_dac_entry(9), (PaletteEntry{40, 50, 60}));
+    EXPECT_EQ(read_dac_entry(9), (DacColour{40, 50, 60}));
     EXPECT_EQ(machine_time_us() - start, ENTRY_ACCESSES * PORT_ACCESS_US);
-    EXPECT_EQ(read_dac_entry(7), (PaletteEntry{11, 22, 33}));
+    EXPECT_EQ(read_dac_entry(7), (DacColour{11, 22, 33}));
 }
 
 TEST_F(PaletteTest, SavePaletteCopiesAllEntriesWithoutWaiting) {
@@ -84,7 +84,7 @@ TEST_F(PaletteTest, SavePaletteCopiesAllEntriesWithoutWaiting) {
         EXPECT_EQ(saved_palette[static_cast<std::size_t>(index)], dac(index)) << "entry " << index;
     }
     reset_palette_state();
-    EXPECT_EQ(saved_palette[255], (PaletteEntry{0, 0, 0}));
+    EXPECT_EQ(saved_palette[255], (DacColour{0, 0, 0}));
 }
 
 // Each case sits in its own DAC entry: one component starts at `start` and its saved value is
@@ -116,9 +116,9 @@ TEST_F(PaletteTest, EveryStepMovesEachComponentOneUnit) {
             for (const StepCase c : STEP_CASES) {
                 const StepCase green{c.target, c.start};
                 const StepCase blue{static_cast<std::uint8_t>(63 - c.start), static_cast<std::uint8_t>(63 - c.target)};
-                const PaletteEntry want = fading_in
-                                              ? PaletteEntry{expected_fade_in(c, step), expected_fade_in(green, step), expected_fade_in(blue, step)}
-                                              : PaletteEntry{expected_fade_out(c, step), expected_fade_out(green, step), expected_fade_out(blue, step)};
+                const DacColour want = fading_in
+                                              ? DacColour{expected_fade_in(c, step), expected_fade_in(green, step), expected_fade_in(blue, step)}
+                                              : DacColour{expected_fade_out(c, step), expected_fade_out(green, step), expected_fade_out(blue, step)};
                 ASSERT_EQ(dac(static_cast<int>(entry)), want)
                     << (fading_in ? "fade in" : "fade out") << ", step " << step << ", start " << int(c.start) << ", target " << int(c.target);
                 ++entry;
@@ -183,8 +183,8 @@ TEST_F(PaletteTest, FadeInSeenFrameByFrameReachesTwentyAtStepTwentyAndTakesItsPo
         EXPECT_EQ(sample.dac[7], (DacColour{42, 42, 42}));
         EXPECT_EQ(sample.dac[200], (DacColour{30, 5, 0}));
     }
-    EXPECT_EQ(dac(100), (PaletteEntry{20, 63, 0}));
-    EXPECT_EQ(dac(200), (PaletteEntry{30, 5, 0}));
+    EXPECT_EQ(dac(100), (DacColour{20, 63, 0}));
+    EXPECT_EQ(dac(200), (DacColour{30, 5, 0}));
 }
 
 TEST_F(PaletteTest, FadeOutSeenFrameByFrameTakesSixtyThreeStepsFromTheTop) {
@@ -197,7 +197,7 @@ TEST_F(PaletteTest, FadeOutSeenFrameByFrameTakesSixtyThreeStepsFromTheTop) {
     expect_frames_follow_steps(recorder.samples, start, false, {63, 0, 63, 0});
     expect_frames_follow_steps(recorder.samples, start, false, {20, 0, 42, 0});
     for (int index = 0; index < DAC_ENTRIES; ++index) {
-        EXPECT_EQ(dac(index), (PaletteEntry{0, 0, 0})) << "entry " << index;
+        EXPECT_EQ(dac(index), (DacColour{0, 0, 0})) << "entry " << index;
     }
     fade_in_palette();
     for (int index = 0; index < DAC_ENTRIES; ++index) {
@@ -230,7 +230,7 @@ TEST_F(PaletteTest, BlackOutCalledDuringARetraceWaitsForTheNextOne) {
     EXPECT_GE(machine_time_us(), retrace_start_us(6) + DAC_ENTRIES * ENTRY_ACCESSES * PORT_ACCESS_US);
     EXPECT_LT(machine_time_us(), retrace_start_us(6) + DAC_ENTRIES * ENTRY_ACCESSES * PORT_ACCESS_US + 4 * PORT_ACCESS_US);
     for (int index = 0; index < DAC_ENTRIES; ++index) {
-        EXPECT_EQ(dac(index), (PaletteEntry{0, 0, 0})) << "entry " << index;
+        EXPECT_EQ(dac(index), (DacColour{0, 0, 0})) << "entry " << index;
     }
 }
 

@@ -11,257 +11,11 @@
 #include "frontends/common/cp437.h"
 #include "frontends/terminal/terminal_encoder.h"
 #include "platform/console.h"
+#include "vterm_terminal.h"
 
 namespace {
 
-// Colours as the model terminal holds them: a kind tag above the value.
-constexpr std::uint32_t DEFAULT_COLOUR = 0;
-constexpr std::uint32_t RGB_TAG = 1u << 24;
-constexpr std::uint32_t INDEX_256_TAG = 2u << 24;
-constexpr std::uint32_t INDEX_16_TAG = 3u << 24;
-
-struct ModelCell {
-    char32_t glyph = U' ';
-    std::uint32_t foreground = DEFAULT_COLOUR;
-    std::uint32_t background = DEFAULT_COLOUR;
-};
-
-// A terminal that knows only the sequences the encoder may send (autowrap off, background
-// colour erase); anything else fails the test. The cursor stays in the last column after a glyph
-// there, as xterm's does without autowrap.
-class TerminalModel {
-public:
-    TerminalModel(int columns, int rows)
-        : columns_(columns), rows_(rows), bottom_(rows), cells_(static_cast<std::size_t>(columns * rows)) {}
-
-    void feed(std::string_view bytes) {
-        std::size_t i = 0;
-        while (i < bytes.size()) {
-            const auto byte = static_cast<unsigned char>(bytes[i]);
-            if (byte == 0x1B) {
-                i = escape(bytes, i + 1);
-            } else if (byte == '\r') {
-                column_ = 1;
-                ++i;
-            } else if (byte == '\n') {
-                line_feed();
-                ++i;
-            } else if (byte == 0x07) {
-                ++bells_;
-                ++i;
-            } else if (byte < 0x20 || byte == 0x7F) {
-                fail("raw control byte", byte);
-                ++i;
-            } else {
-                i = glyph(bytes, i);
-            }
-        }
-    }
-
-    const ModelCell& at(int column, int row) const {
-        return cells_[static_cast<std::size_t>((row - 1) * columns_ + (column - 1))];
-    }
-    int bells() const { return bells_; }
-    bool cursor_visible() const { return cursor_visible_; }
-    int cursor_column() const { return column_; }
-    int cursor_row() const { return row_; }
-    int errors() const { return errors_; }
-
-private:
-    void fail(const char* what, unsigned value) {
-        ++errors_;
-        ADD_FAILURE() << what << " " << value;
-    }
-
-    ModelCell& cell(int column, int row) {
-        return cells_[static_cast<std::size_t>((row - 1) * columns_ + (column - 1))];
-    }
-    ModelCell blank() const { return {U' ', foreground_, background_}; }
-
-    void scroll_up() {
-        for (int row = top_; row < bottom_; ++row) {
-            for (int column = 1; column <= columns_; ++column) {
-                cell(column, row) = cell(column, row + 1);
-            }
-        }
-        for (int column = 1; column <= columns_; ++column) {
-            cell(column, bottom_) = blank();
-        }
-    }
-    void scroll_down() {
-        for (int row = bottom_; row > top_; --row) {
-            for (int column = 1; column <= columns_; ++column) {
-                cell(column, row) = cell(column, row - 1);
-            }
-        }
-        for (int column = 1; column <= columns_; ++column) {
-            cell(column, top_) = blank();
-        }
-    }
-    void line_feed() {
-        if (row_ == bottom_) {
-            scroll_up();
-        } else if (row_ < rows_) {
-            ++row_;
-        }
-    }
-
-    std::size_t glyph(std::string_view bytes, std::size_t i) {
-        const auto lead = static_cast<unsigned char>(bytes[i]);
-        int length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
-        if (length == 0 || i + static_cast<std::size_t>(length) > bytes.size()) {
-            fail("bad UTF-8 lead", lead);
-            return i + 1;
-        }
-        char32_t code = length == 1 ? lead : lead & (0xFF >> (length + 1));
-        for (int k = 1; k < length; ++k) {
-            const auto next = static_cast<unsigned char>(bytes[i + static_cast<std::size_t>(k)]);
-            if ((next & 0xC0) != 0x80) {
-                fail("bad UTF-8 continuation", next);
-                return i + 1;
-            }
-            code = (code << 6) | (next & 0x3F);
-        }
-        if (code >= 0x80 && code < 0xA0) {
-            fail("C1 control", static_cast<unsigned>(code));
-        }
-        cell(column_, row_) = {code, foreground_, background_};
-        if (column_ < columns_) {
-            ++column_;
-        }
-        return i + static_cast<std::size_t>(length);
-    }
-
-    std::size_t escape(std::string_view bytes, std::size_t i) {
-        if (i >= bytes.size()) {
-            fail("ESC at end of output", 0);
-            return i;
-        }
-        if (bytes[i] == 'M') {
-            if (row_ == top_) {
-                scroll_down();
-            } else if (row_ > 1) {
-                --row_;
-            }
-            return i + 1;
-        }
-        if (bytes[i] != '[') {
-            fail("unknown escape", static_cast<unsigned char>(bytes[i]));
-            return i + 1;
-        }
-        ++i;
-        const bool is_private = i < bytes.size() && bytes[i] == '?';
-        if (is_private) {
-            ++i;
-        }
-        std::vector<int> parameters;
-        bool in_number = false;
-        while (i < bytes.size() && ((bytes[i] >= '0' && bytes[i] <= '9') || bytes[i] == ';')) {
-            if (bytes[i] == ';') {
-                if (!in_number) {
-                    parameters.push_back(-1);
-                }
-                in_number = false;
-            } else {
-                if (!in_number) {
-                    parameters.push_back(0);
-                    in_number = true;
-                }
-                parameters.back() = parameters.back() * 10 + (bytes[i] - '0');
-            }
-            ++i;
-        }
-        if (i >= bytes.size()) {
-            fail("CSI cut off", 0);
-            return i;
-        }
-        const char final_byte = bytes[i];
-        const auto parameter = [&](std::size_t k, int fallback) {
-            return k < parameters.size() && parameters[k] > 0 ? parameters[k] : fallback;
-        };
-        if (is_private) {
-            const int mode = parameter(0, 0);
-            if ((final_byte != 'h' && final_byte != 'l') || (mode != 25 && mode != 7 && mode != 1049)) {
-                fail("unknown private mode", static_cast<unsigned>(mode));
-            }
-            if (mode == 25) {
-                cursor_visible_ = final_byte == 'h';
-            }
-            return i + 1;
-        }
-        switch (final_byte) {
-        case 'H':
-            row_ = std::min(parameter(0, 1), rows_);
-            column_ = std::min(parameter(1, 1), columns_);
-            break;
-        case 'C': column_ = std::min(column_ + parameter(0, 1), columns_); break;
-        case 'X':
-            for (int c = column_; c < std::min(column_ + parameter(0, 1), columns_ + 1); ++c) {
-                cells_[static_cast<std::size_t>((row_ - 1) * columns_ + c - 1)] = blank();
-            }
-            break;
-        case 'r':
-            top_ = parameter(0, 1);
-            bottom_ = parameter(1, rows_);
-            row_ = 1;
-            column_ = 1;
-            break;
-        case 'J':
-            if (parameter(0, 0) != 2) {
-                fail("erase other than 2J", static_cast<unsigned>(parameter(0, 0)));
-            }
-            std::fill(cells_.begin(), cells_.end(), blank());
-            break;
-        case 'm': select_graphic_rendition(parameters); break;
-        default: fail("unknown CSI final", static_cast<unsigned char>(final_byte));
-        }
-        return i + 1;
-    }
-
-    void select_graphic_rendition(const std::vector<int>& p) {
-        if (p.empty()) {
-            fail("empty SGR", 0);
-        }
-        for (std::size_t k = 0; k < p.size(); ++k) {
-            const int v = p[k];
-            if (v == 0) {
-                foreground_ = background_ = DEFAULT_COLOUR;
-            } else if ((v == 38 || v == 48) && k + 1 < p.size() && p[k + 1] == 2 && k + 4 < p.size()) {
-                const std::uint32_t rgb = RGB_TAG | static_cast<std::uint32_t>(p[k + 2] << 16 | p[k + 3] << 8 | p[k + 4]);
-                (v == 38 ? foreground_ : background_) = rgb;
-                k += 4;
-            } else if ((v == 38 || v == 48) && k + 2 < p.size() && p[k + 1] == 5) {
-                (v == 38 ? foreground_ : background_) = INDEX_256_TAG | static_cast<std::uint32_t>(p[k + 2]);
-                k += 2;
-            } else if (v >= 30 && v <= 37) {
-                foreground_ = INDEX_16_TAG | static_cast<std::uint32_t>(v - 30);
-            } else if (v >= 90 && v <= 97) {
-                foreground_ = INDEX_16_TAG | static_cast<std::uint32_t>(v - 90 + 8);
-            } else if (v >= 40 && v <= 47) {
-                background_ = INDEX_16_TAG | static_cast<std::uint32_t>(v - 40);
-            } else if (v >= 100 && v <= 107) {
-                background_ = INDEX_16_TAG | static_cast<std::uint32_t>(v - 100 + 8);
-            } else if (v == 49) {
-                background_ = DEFAULT_COLOUR;
-            } else {
-                fail("unknown SGR", static_cast<unsigned>(v));
-            }
-        }
-    }
-
-    int columns_;
-    int rows_;
-    int top_ = 1;
-    int bottom_;
-    std::vector<ModelCell> cells_;
-    int column_ = 1;
-    int row_ = 1;
-    std::uint32_t foreground_ = DEFAULT_COLOUR;
-    std::uint32_t background_ = DEFAULT_COLOUR;
-    bool cursor_visible_ = true;
-    int bells_ = 0;
-    int errors_ = 0;
-};
+using test_terminal::VtermTerminal;
 
 DacTable power_on_dac() {
     DacTable dac{};
@@ -320,57 +74,10 @@ struct Screen {
     }
 };
 
-constexpr std::array<std::uint8_t, 16> ANSI_OF_COLOUR = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
-
-std::uint32_t expected_colour(const Screen& screen, int colour, ColourMode mode) {
-    const DacColour entry = screen.dac[ATTRIBUTE_DAC_INDEX[static_cast<std::size_t>(colour)]];
-    const auto scale = [](std::uint8_t v) { return static_cast<std::uint8_t>((v * 255 + 31) / 63); };
-    switch (mode) {
-    case ColourMode::truecolor:
-        return RGB_TAG | static_cast<std::uint32_t>(scale(entry.red) << 16 | scale(entry.green) << 8 | scale(entry.blue));
-    case ColourMode::palette256:
-        return INDEX_256_TAG |
-               static_cast<std::uint32_t>(nearest_xterm_colour(scale(entry.red), scale(entry.green), scale(entry.blue)));
-    case ColourMode::ansi16:
-        return INDEX_16_TAG |
-               (entry == DacColour{0, 0, 0} ? 0u : ANSI_OF_COLOUR[static_cast<std::size_t>(colour)]);
-    }
-    return 0;
-}
-
-// The model shows the screen as a monitor would, in its top-left corner; the rest of the
-// terminal is blank in the terminal's own colours.
-void expect_shows(const TerminalModel& model, const Screen& screen, ColourMode mode, int columns, int rows) {
-    int mismatches = 0;
-    for (int row = 1; row <= rows && mismatches < 5; ++row) {
-        for (int column = 1; column <= columns && mismatches < 5; ++column) {
-            const ModelCell& shown = model.at(column, row);
-            if (column > SCREEN_COLUMNS || row > SCREEN_ROWS) {
-                if (shown.glyph != U' ' || shown.background != DEFAULT_COLOUR) {
-                    ADD_FAILURE() << "outside the screen at " << column << "," << row;
-                    ++mismatches;
-                }
-                continue;
-            }
-            const std::uint8_t code = screen.cells[cell_offset(column, row)];
-            const std::uint8_t attribute = screen.cells[cell_offset(column, row) + 1];
-            const int background_colour = (attribute >> 4) & (screen.bright_backgrounds ? 0x0F : 0x07);
-            const bool hidden = !screen.bright_backgrounds && (attribute & 0x80) != 0 && !screen.blink_visible;
-            const std::uint32_t background = expected_colour(screen, background_colour, mode);
-            const std::uint32_t foreground = hidden ? background : expected_colour(screen, attribute & 0x0F, mode);
-            const char32_t glyph = cp437_to_unicode(code);
-            const bool blank = glyph == U' ' || glyph == U'\u00A0' || foreground == background;
-            const bool same = shown.background == background &&
-                              (blank ? shown.glyph == U' ' || shown.foreground == background
-                                     : shown.glyph == glyph && shown.foreground == foreground);
-            if (!same) {
-                ADD_FAILURE() << "cell " << column << "," << row << ": code " << int(code) << " attribute "
-                              << int(attribute) << " shows U+" << std::hex << unsigned(shown.glyph) << " fg "
-                              << shown.foreground << " bg " << shown.background << ", expected U+"
-                              << unsigned(glyph) << " fg " << foreground << " bg " << background << std::dec;
-                ++mismatches;
-            }
-        }
+// The terminal shows the screen as a monitor would, in its top-left corner.
+void expect_shows(const VtermTerminal& terminal, const Screen& screen, ColourMode mode) {
+    for (const std::string& difference : test_terminal::differences(terminal, screen.frame(), mode)) {
+        ADD_FAILURE() << difference;
     }
 }
 
@@ -404,19 +111,20 @@ void PrintTo(const SizeCase& c, std::ostream* os) { *os << size_case_name(c); }
 
 class TerminalEncoderRoundTripTest : public ::testing::TestWithParam<SizeCase> {};
 
-// A run of frames of every kind of change, each applied to a model terminal: after every frame
-// the terminal shows exactly the screen, and nothing else was sent.
+// A run of frames of every kind of change, each played on the terminal: after every frame it
+// shows exactly the screen, and nothing but the encoder's own sequences was sent.
 TEST_P(TerminalEncoderRoundTripTest, TerminalShowsEveryFrame) {
     const SizeCase c = GetParam();
     std::mt19937 random(77);
     TerminalEncoder encoder(c.mode);
-    TerminalModel model(c.columns, c.rows);
+    VtermTerminal terminal(c.columns, c.rows);
+    terminal.fill_with_unknown();
     Screen screen;
     const TerminalSize size{c.columns, c.rows};
     const auto show = [&](const char* step) {
         SCOPED_TRACE(step);
-        model.feed(encoder.encode(screen.frame(), size));
-        expect_shows(model, screen, c.mode, c.columns, c.rows);
+        terminal.feed(encoder.encode(screen.frame(), size));
+        expect_shows(terminal, screen, c.mode);
     };
 
     screen.randomise(random);
@@ -448,18 +156,18 @@ TEST_P(TerminalEncoderRoundTripTest, TerminalShowsEveryFrame) {
     screen.cursor_column = 17;
     screen.cursor_row = 9;
     show("cursor shown");
-    EXPECT_TRUE(model.cursor_visible());
-    EXPECT_EQ(model.cursor_column(), 17);
-    EXPECT_EQ(model.cursor_row(), 9);
+    EXPECT_TRUE(terminal.cursor_visible());
+    EXPECT_EQ(terminal.cursor_column(), 17);
+    EXPECT_EQ(terminal.cursor_row(), 9);
     screen.put(60, 20, 'x', 0x1E);
     show("a cell with the cursor shown");
-    EXPECT_EQ(model.cursor_column(), 17);
-    EXPECT_EQ(model.cursor_row(), 9);
+    EXPECT_EQ(terminal.cursor_column(), 17);
+    EXPECT_EQ(terminal.cursor_row(), 9);
     screen.cursor_shape = CURSOR_HIDDEN;
     show("cursor hidden");
-    EXPECT_FALSE(model.cursor_visible());
-    EXPECT_EQ(model.errors(), 0);
-    EXPECT_EQ(model.bells(), 0);
+    EXPECT_FALSE(terminal.cursor_visible());
+    EXPECT_EQ(terminal.faults(), std::vector<std::string>{});
+    EXPECT_EQ(terminal.bells(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, TerminalEncoderRoundTripTest,
@@ -585,7 +293,7 @@ TEST(TerminalEncoderTest, OneRowScrollCostsAboutOneRow) {
     for (const int shift : {1, -1}) {
         SCOPED_TRACE(shift);
         TerminalEncoder encoder(ColourMode::truecolor);
-        TerminalModel model(80, 25);
+        VtermTerminal terminal(80, 25);
         Screen screen;
         std::mt19937 random(9);
         const auto text_row = [&](int row) {
@@ -596,21 +304,21 @@ TEST(TerminalEncoderTest, OneRowScrollCostsAboutOneRow) {
         for (int row = 1; row <= SCREEN_ROWS; ++row) {
             text_row(row);
         }
-        model.feed(encoder.encode(screen.frame(), {80, 25}));
+        terminal.feed(encoder.encode(screen.frame(), {80, 25}));
         screen.shift_rows(SCROLL_REGION_TOP, SCROLL_REGION_BOTTOM, shift, random);
         text_row(shift > 0 ? SCROLL_REGION_BOTTOM : SCROLL_REGION_TOP);
         const std::string out(encoder.encode(screen.frame(), {80, 25}));
-        model.feed(out);
-        expect_shows(model, screen, ColourMode::truecolor, 80, 25);
+        terminal.feed(out);
+        expect_shows(terminal, screen, ColourMode::truecolor);
         EXPECT_LT(out.size(), 2u * SCREEN_COLUMNS);
     }
 }
 
 // Cell contents never pass through as control bytes: a screen of ESC and BEL characters is
-// written as their glyphs (and the model rejects any sequence not the encoder's own).
+// written as their glyphs (and the check rejects any sequence not the encoder's own).
 TEST(TerminalEncoderTest, ControlCharactersAreGlyphs) {
     TerminalEncoder encoder(ColourMode::truecolor);
-    TerminalModel model(80, 25);
+    VtermTerminal terminal(80, 25);
     Screen screen;
     for (int row = 1; row <= SCREEN_ROWS; ++row) {
         for (int column = 1; column <= SCREEN_COLUMNS; ++column) {
@@ -621,15 +329,15 @@ TEST(TerminalEncoderTest, ControlCharactersAreGlyphs) {
     screen.put(2, 1, 0x0D, 0x07);
     screen.put(3, 1, 0x7F, 0x07);
     const std::string out(encoder.encode(screen.frame(), {80, 25}));
-    model.feed(out);
-    EXPECT_EQ(model.errors(), 0);
-    EXPECT_EQ(model.bells(), 0);
+    terminal.feed(out);
+    EXPECT_EQ(terminal.faults(), std::vector<std::string>{});
+    EXPECT_EQ(terminal.bells(), 0);
     EXPECT_EQ(out.find('\x07'), std::string::npos);
-    EXPECT_EQ(model.at(2, 2).glyph, U'\u2190');  // 1Bh
-    EXPECT_EQ(model.at(1, 2).glyph, U'\u2022');  // 07h
-    EXPECT_EQ(model.at(1, 1).glyph, U'\u00A2');
-    EXPECT_EQ(model.at(2, 1).glyph, U'\u266A');
-    EXPECT_EQ(model.at(3, 1).glyph, U'\u2302');
+    EXPECT_EQ(terminal.at(2, 2).glyph, U'\u2190');  // 1Bh
+    EXPECT_EQ(terminal.at(1, 2).glyph, U'\u2022');  // 07h
+    EXPECT_EQ(terminal.at(1, 1).glyph, U'\u00A2');
+    EXPECT_EQ(terminal.at(2, 1).glyph, U'\u266A');
+    EXPECT_EQ(terminal.at(3, 1).glyph, U'\u2302');
 }
 
 TEST(TerminalEncoderTest, BellGoesWithTheNextOutput) {
@@ -651,15 +359,16 @@ TEST(TerminalEncoderTest, SmallTerminalShowsNoticeUntilItGrows) {
     EXPECT_TRUE(encoder.encode(screen.frame(), {70, 20}).empty());
 
     // Too narrow for the line: it wraps at a space.
-    TerminalModel narrow(30, 10);
+    VtermTerminal narrow(30, 10);
     narrow.feed(encoder.encode(screen.frame(), {30, 10}));
-    EXPECT_EQ(narrow.errors(), 0);
+    EXPECT_EQ(narrow.faults(), std::vector<std::string>{});
     EXPECT_EQ(narrow.at(1, 1).glyph, U'p');
     EXPECT_EQ(narrow.at(1, 2).glyph, U'a');  // "at least 80x25; ..." starts the second line
 
-    TerminalModel model(80, 25);
-    model.feed(encoder.encode(screen.frame(), {80, 25}));
-    expect_shows(model, screen, ColourMode::truecolor, 80, 25);
+    VtermTerminal terminal(80, 25);
+    terminal.fill_with_unknown();
+    terminal.feed(encoder.encode(screen.frame(), {80, 25}));
+    expect_shows(terminal, screen, ColourMode::truecolor);
 }
 
 TEST(TerminalEncoderTest, FullRedrawOnRequest) {
@@ -669,9 +378,10 @@ TEST(TerminalEncoderTest, FullRedrawOnRequest) {
     screen.randomise(random);
     encoder.encode(screen.frame(), {80, 25});
     encoder.request_full_redraw();
-    TerminalModel model(80, 25);
-    model.feed(encoder.encode(screen.frame(), {80, 25}));
-    expect_shows(model, screen, ColourMode::palette256, 80, 25);
+    VtermTerminal terminal(80, 25);
+    terminal.fill_with_unknown();
+    terminal.feed(encoder.encode(screen.frame(), {80, 25}));
+    expect_shows(terminal, screen, ColourMode::palette256);
 }
 
 // Once warm the encoder writes into the same buffer frame after frame.
@@ -684,6 +394,28 @@ TEST(TerminalEncoderTest, OutputBufferIsReused) {
     for (int i = 0; i < 10; ++i) {
         screen.randomise(random);
         EXPECT_EQ(encoder.encode(screen.frame(), {80, 25}).data(), first);
+    }
+}
+
+// The check beside the terminal takes the encoder's own sequences and nothing else: a terminal
+// query, a title, a character-set switch or a raw control byte from a file would be a fault.
+TEST(SequenceCheckTest, TakesOnlyTheEncodersOwnSequences) {
+    const std::string_view accepted[] = {
+        "\x1b[12;40Hq", "\x1b[0m\x1b[r\x1b[?7l\x1b[?25l\x1b[2J", "\x1b[38;2;255;85;0;48;5;17m\x1b[91;104m",
+        "\x1b[1;19r\x1bM\x1b[r", "\x1b[5X\x1b[3C\r\n\a", "\xe2\x94\x80\xc2\xa0", "\x1b[?1049h\x1b[?2026l"};
+    const std::string_view rejected[] = {
+        "\x1b]0;title\x07", "\x1b[6n",    "\x1b(0",        "\x1b[?1000h", std::string_view("\0", 1),
+        "\x01",                "\x7f",      "\xc2\x9b",      "\xc0\xaf",    "\x1b[1J",
+        "\x1b[4m",            "\x1b[38;5;300m", "\x1bP1$q\x1b\\", "\x1b[2 q",   "\x9b"};
+    for (const std::string_view bytes : accepted) {
+        test_terminal::SequenceCheck check(25);
+        check.feed(bytes);
+        EXPECT_EQ(check.faults(), std::vector<std::string>{}) << testing::PrintToString(std::string(bytes));
+    }
+    for (const std::string_view bytes : rejected) {
+        test_terminal::SequenceCheck check(25);
+        check.feed(bytes);
+        EXPECT_FALSE(check.faults().empty()) << testing::PrintToString(std::string(bytes));
     }
 }
 

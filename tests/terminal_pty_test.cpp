@@ -2,25 +2,15 @@
 // its terminal; the parent sees every byte written and the terminal modes afterwards.
 #include <gtest/gtest.h>
 
-#include <algorithm>
+#include <array>
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
-#include <random>
-#include <array>
 #include <functional>
-#include <iterator>
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <poll.h>
-#include <pty.h>
-#include <sys/ioctl.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <termios.h>
-#include <unistd.h>
 
 #include "frontends/terminal/terminal_host.h"
 #include "frontends/terminal/terminal_session.h"
@@ -28,11 +18,12 @@
 #include "platform/machine.h"
 #include "platform/console.h"
 #include "platform/vga_ports.h"
+#include "pty_support.h"
 
 namespace {
 
-// Safety limit for a child that hangs; no test depends on how fast anything runs.
-constexpr int CHILD_LIMIT_MS = 10'000;
+using pty_support::PtyChild;
+using pty_support::PtyStep;
 
 struct PtyRun {
     std::string output;
@@ -41,104 +32,19 @@ struct PtyRun {
     termios after{};
 };
 
-bool same_modes(const termios& a, const termios& b) {
-    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
-           a.c_lflag == b.c_lflag && std::equal(std::begin(a.c_cc), std::end(a.c_cc), std::begin(b.c_cc));
-}
-
-// What the user does once the terminal shows `after` (searched from where the previous step
-// matched): the terminal is resized when columns is nonzero, then `typed` is typed.
-struct PtyStep {
-    std::string after;
-    std::string typed;
-    int columns = 0;
-    int rows = 0;
-};
-
 // Runs body in a child whose controlling terminal, standard input, output and error are a new
 // pty of 80x25; its result is the child's exit code. The steps are taken in order as the output
 // comes; a stalled terminal reads nothing after the last step until the child has ended.
 PtyRun run_in_pty(const std::function<int()>& body, const std::vector<PtyStep>& steps, bool stalled = false) {
+    PtyChild child(body);
     PtyRun run;
-    int master = -1;
-    int slave = -1;
-    winsize size{};
-    size.ws_col = 80;
-    size.ws_row = 25;
-    if (openpty(&master, &slave, nullptr, nullptr, &size) != 0) {
-        ADD_FAILURE() << "openpty failed";
+    if (!child.started()) {
+        ADD_FAILURE() << "no pty child";
         return run;
     }
-    tcgetattr(slave, &run.before);
-    const pid_t child = fork();
-    if (child == 0) {
-        close(master);
-        setsid();
-        ioctl(slave, TIOCSCTTY, 0);
-        dup2(slave, STDIN_FILENO);
-        dup2(slave, STDOUT_FILENO);
-        dup2(slave, STDERR_FILENO);
-        if (slave > STDERR_FILENO) {
-            close(slave);
-        }
-        const rlimit no_core{0, 0};
-        setrlimit(RLIMIT_CORE, &no_core);
-        _exit(body());
-    }
-    close(slave);
-    std::size_t step = 0;
-    std::size_t searched_from = 0;
-    for (int waited = 0; waited < CHILD_LIMIT_MS && !(stalled && step == steps.size());) {
-        pollfd readable{master, POLLIN, 0};
-        if (poll(&readable, 1, 50) == 0) {
-            waited += 50;
-            continue;
-        }
-        char bytes[4096];
-        const ssize_t count = read(master, bytes, sizeof bytes);
-        if (count <= 0) {
-            break;  // EIO: the child has closed the terminal
-        }
-        run.output.append(bytes, static_cast<std::size_t>(count));
-        while (step < steps.size()) {
-            const std::size_t found = run.output.find(steps[step].after, searched_from);
-            if (found == std::string::npos) {
-                break;
-            }
-            searched_from = found + steps[step].after.size();
-            if (steps[step].columns != 0) {
-                winsize resized{};
-                resized.ws_col = static_cast<unsigned short>(steps[step].columns);
-                resized.ws_row = static_cast<unsigned short>(steps[step].rows);
-                ioctl(master, TIOCSWINSZ, &resized);  // the kernel sends SIGWINCH
-            }
-            [[maybe_unused]] const ssize_t written = write(master, steps[step].typed.data(), steps[step].typed.size());
-            ++step;
-        }
-    }
-    // The terminal closes as the child ends; its exit may take a moment more.
-    pid_t ended = 0;
-    for (int waited = 0; waited < CHILD_LIMIT_MS && (ended = waitpid(child, &run.status, WNOHANG)) == 0;
-         waited += 10) {
-        poll(nullptr, 0, 10);
-    }
-    if (ended == 0) {
-        kill(child, SIGKILL);
-        waitpid(child, &run.status, 0);
-        ADD_FAILURE() << "child did not finish";
-    }
-    for (char bytes[4096]; stalled;) {
-        pollfd readable{master, POLLIN, 0};
-        const ssize_t count = poll(&readable, 1, 0) == 1 ? read(master, bytes, sizeof bytes) : 0;
-        if (count <= 0) {
-            break;
-        }
-        run.output.append(bytes, static_cast<std::size_t>(count));
-    }
-    EXPECT_EQ(step, steps.size()) << "steps taken";
-    tcgetattr(master, &run.after);
-    close(master);
-    return run;
+    EXPECT_TRUE(pty_support::take_steps(child, steps)) << "steps taken";
+    EXPECT_TRUE(child.wait_exit(pty_support::CHILD_LIMIT_MS, stalled)) << "child did not finish";
+    return {child.output(), child.status(), child.modes_before(), child.modes_after()};
 }
 
 PtyRun run_in_pty(const std::function<int()>& body, std::string_view typed = {}, bool stalled = false) {
@@ -193,7 +99,7 @@ TEST_P(TerminalSessionWayOutTest, RestoresTheTerminal) {
         EXPECT_EQ(WEXITSTATUS(run.status), way.exit_code);
     }
     EXPECT_EQ(run.output, session_bytes());
-    EXPECT_TRUE(same_modes(run.before, run.after));
+    EXPECT_TRUE(pty_support::same_modes(run.before, run.after));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -306,7 +212,7 @@ TEST(TerminalHostPtyTest, FrameThenRestoreThenMessage) {
     ASSERT_NE(frame_end, std::string::npos);
     EXPECT_NE(run.output.substr(enter.size(), frame_end - enter.size()).find("\x1b[2J"), std::string::npos);
     EXPECT_EQ(run.output.substr(frame_end + restore.size()), "Bye.\r\n");
-    EXPECT_TRUE(same_modes(run.before, run.after));
+    EXPECT_TRUE(pty_support::same_modes(run.before, run.after));
 }
 
 }  // namespace

@@ -10,22 +10,23 @@
 
 #include "pty_support.h"
 #include "shell/menu.h"
+#include "shell/program.h"
 #include "test_support.h"
 
 namespace {
 
 using pty_support::PtyChild;
-using pty_support::TerminalScreen;
+using pty_support::VtermTerminal;
 using test_support::TempDir;
 
 constexpr int STEP_LIMIT_MS = 8'000;
 
 // The menu loop runs once the first entry's name stands in window row 1.
-bool menu_shown(const TerminalScreen& screen) {
+bool menu_shown(const VtermTerminal& screen) {
     return screen.cells(NAME_FIELD_COLUMN, LIST_FIRST_SCREEN_ROW, 12) == "A.LIT       ";
 }
 
-bool viewer_shown(const TerminalScreen& screen) { return screen.row_text(1).find("FIRST FILE") == 0; }
+bool viewer_shown(const VtermTerminal& screen) { return screen.row_text(1).find("FIRST FILE") == 0; }
 
 enum class Stage { start_up, menu, viewer };
 
@@ -91,15 +92,15 @@ TEST_P(TerminalRestoreTest, TerminalIsAsItWasFound) {
     } else {
         EXPECT_TRUE(pty_support::exited_with(status, way.exit_code)) << pty_support::describe_status(status);
     }
-    const TerminalScreen& screen = child.screen();
-    EXPECT_EQ(screen.alternate_screen_entries(), 1);
-    EXPECT_EQ(screen.alternate_screen_exits(), 1);
+    const VtermTerminal& screen = child.screen();
+    EXPECT_EQ(screen.sequences().alternate_screen_entries(), 1);
+    EXPECT_EQ(screen.sequences().alternate_screen_exits(), 1);
     EXPECT_FALSE(screen.in_alternate_screen());
-    EXPECT_EQ(screen.sequences_after_leaving(), 0);
+    EXPECT_EQ(screen.sequences().sequences_after_leaving(), 0);
     EXPECT_TRUE(screen.cursor_visible());
-    EXPECT_TRUE(screen.autowrap());
-    EXPECT_TRUE(screen.colours_reset());
-    EXPECT_TRUE(screen.scroll_region_reset());
+    EXPECT_TRUE(screen.sequences().autowrap());
+    EXPECT_TRUE(screen.sequences().colours_reset());
+    EXPECT_TRUE(screen.sequences().scroll_region_reset());
     EXPECT_TRUE(screen.faults().empty()) << screen.faults().front();
     EXPECT_TRUE(pty_support::same_modes(child.modes_before(), child.modes_after()));
     if (*way.last_words != '\0') {

@@ -2,12 +2,16 @@
 // reader for the headless snapshots.
 #pragma once
 #include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -105,16 +109,23 @@ inline std::string sauce_record(std::string_view title, std::string_view author,
 inline const std::string DEFAULT_TITLE = "\"Untitled\"" + std::string(24, ' ');
 inline const std::string DEFAULT_AUTHOR = "Anonymous" + std::string(7, ' ');
 
+// Any child of a test runs no longer than this; no test depends on how fast anything runs.
+inline constexpr int CHILD_LIMIT_MS = 60'000;
+
 struct RunResult {
-    int status = -1;  // exit status, or 128 + signal
+    int status = -1;       // exit status, or 128 + signal
+    int wait_status = -1;  // as waitpid gives it
+    bool finished = false;  // false: killed when its time was up
+    long peak_rss_kb = 0;   // the child's own peak resident set
     std::string out;
     std::string err;
 };
 
-// Runs the packview binary with arguments, in `directory` when given, stdin from /dev/null.
-// `prefix` goes before the binary (for example a command that drops privileges).
+// Runs the packview binary with arguments, in `directory` when given, stdin from /dev/null, and
+// kills it once limit_ms have passed. `prefix` goes before the binary (for example a command that
+// drops privileges).
 inline RunResult run_packview(const std::vector<std::string>& arguments, const std::filesystem::path& directory = {},
-                              const std::vector<std::string>& prefix = {}) {
+                              const std::vector<std::string>& prefix = {}, int limit_ms = CHILD_LIMIT_MS) {
     TempDir capture;
     const std::string out_path = (capture / "stdout").string();
     const std::string err_path = (capture / "stderr").string();
@@ -140,11 +151,24 @@ inline RunResult run_packview(const std::vector<std::string>& arguments, const s
         _exit(127);
     }
     RunResult result;
-    int raw = 0;
-    if (child < 0 || waitpid(child, &raw, 0) != child) {
+    if (child < 0) {
         return result;
     }
+    rusage usage{};
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limit_ms);
+    pid_t ended = 0;
+    while ((ended = wait4(child, &result.wait_status, WNOHANG, &usage)) == 0 &&
+           std::chrono::steady_clock::now() < deadline) {
+        poll(nullptr, 0, 5);
+    }
+    result.finished = ended == child;
+    if (!result.finished) {
+        kill(child, SIGKILL);
+        wait4(child, &result.wait_status, 0, &usage);
+    }
+    const int raw = result.wait_status;
     result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+    result.peak_rss_kb = usage.ru_maxrss;
     result.out = read_host_file(out_path);
     result.err = read_host_file(err_path);
     return result;

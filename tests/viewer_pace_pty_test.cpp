@@ -17,7 +17,7 @@
 namespace {
 
 using pty_support::PtyChild;
-using pty_support::TerminalScreen;
+using pty_support::VtermTerminal;
 using Clock = std::chrono::steady_clock;
 
 constexpr int STEP_LIMIT_MS = 8'000;
@@ -50,7 +50,7 @@ public:
         }
     }
 
-    void observe(const TerminalScreen& screen) {
+    void observe(const VtermTerminal& screen) {
         const std::string windows = screen.cells(TICKER_LEFT_COLUMN, TICKER_ROW, TICKER_WINDOW_WIDTH) + "/" +
                                     screen.cells(TICKER_RIGHT_COLUMN, TICKER_ROW, TICKER_WINDOW_WIDTH);
         if (windows == last_windows_) {
@@ -99,17 +99,17 @@ TEST(ViewerPacePtyTest, TickerStepsFourteenTimesASecondWithNoKeyPressed) {
     PtyChild child({pack.path().string()});
     ASSERT_TRUE(child.started());
     ASSERT_TRUE(child.wait_until(
-        [](const TerminalScreen& s) { return s.cells(NAME_FIELD_COLUMN, LIST_FIRST_SCREEN_ROW, 5) == "A.LIT"; },
+        [](const VtermTerminal& s) { return s.cells(NAME_FIELD_COLUMN, LIST_FIRST_SCREEN_ROW, 5) == "A.LIT"; },
         STEP_LIMIT_MS));
     child.type("\r");
-    ASSERT_TRUE(child.wait_until([](const TerminalScreen& s) { return s.row_text(1).find("PACE FILE") == 0; },
+    ASSERT_TRUE(child.wait_until([](const VtermTerminal& s) { return s.row_text(1).find("PACE FILE") == 0; },
                                  STEP_LIMIT_MS));
 
     TickerCounter counter;
     const Clock::time_point start = Clock::now();
     counter.observe(child.screen());
     child.wait_until(
-        [&counter](const TerminalScreen& s) {
+        [&counter](const VtermTerminal& s) {
             counter.observe(s);
             return false;
         },
@@ -126,7 +126,7 @@ TEST(ViewerPacePtyTest, TickerStepsFourteenTimesASecondWithNoKeyPressed) {
     // Each Escape alone: two at once would be Alt+Escape.
     child.type("\x1b");
     ASSERT_TRUE(child.wait_until(
-        [](const TerminalScreen& s) { return s.cells(NAME_FIELD_COLUMN, LIST_FIRST_SCREEN_ROW, 5) == "A.LIT"; },
+        [](const VtermTerminal& s) { return s.cells(NAME_FIELD_COLUMN, LIST_FIRST_SCREEN_ROW, 5) == "A.LIT"; },
         STEP_LIMIT_MS));
     child.type("\x1b");
     EXPECT_TRUE(child.wait_exit(STEP_LIMIT_MS));

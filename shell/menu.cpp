@@ -1,6 +1,24 @@
 #include "shell/menu.h"
 
+#include "platform/console.h"
 #include "platform/keyboard.h"
+#include "shell/catalogue.h"
+
+MenuState menu_state{1, 1, 1};
+
+namespace {
+
+constexpr std::uint8_t NORMAL_ROW_FOREGROUND = 8;
+constexpr std::uint8_t HIGHLIGHT_ROW_FOREGROUND = 31;
+
+void set_colours(std::uint8_t foreground, std::uint8_t background) {
+    set_foreground(foreground);
+    set_background(background);
+}
+
+}  // namespace
+
+void reset_menu() { menu_state = {1, 1, 1}; }
 
 MenuAction apply_menu_key(MenuState& state, std::uint8_t code, std::int16_t count) {
     state.selected = static_cast<std::int16_t>(state.highlight_row + state.first_shown - 1);
@@ -65,5 +83,49 @@ MenuAction apply_menu_key(MenuState& state, std::uint8_t code, std::int16_t coun
         return MenuAction::quit;
     default:
         return MenuAction::nothing;
+    }
+}
+
+std::string pad_right(std::string_view text, std::size_t width) {
+    std::string padded(text);
+    if (padded.size() < width) {
+        padded.append(width - padded.size(), ' ');
+    }
+    return padded;
+}
+
+void draw_menu_list() {
+    set_bright_backgrounds(true);
+    for (int i = 1; i <= LIST_ROWS; ++i) {
+        const auto k = static_cast<std::size_t>(i + menu_state.first_shown - 1);
+        const int screen_row = i + LIST_FIRST_SCREEN_ROW - 1;
+        set_colours(menu_state.highlight_row == i ? HIGHLIGHT_ROW_FOREGROUND : NORMAL_ROW_FOREGROUND, 0);
+        console_goto(NAME_FIELD_COLUMN, screen_row);
+        console_write(pad_right(entry_names[k], 12));
+        console_goto(TITLE_FIELD_COLUMN, screen_row);
+        console_write(entry_titles[k]);
+        console_goto(AUTHOR_FIELD_COLUMN, screen_row);
+        console_write(entry_authors[k]);
+    }
+}
+
+MenuAction run_menu_keys() {
+    draw_menu_list();
+    for (;;) {
+        menu_state.selected = static_cast<std::int16_t>(menu_state.highlight_row + menu_state.first_shown - 1);
+        if (!key_waiting()) {
+            continue;
+        }
+        const MenuAction action = apply_menu_key(menu_state, fetch_key_code(), entry_count);
+        switch (action) {
+        case MenuAction::nothing:
+            break;
+        case MenuAction::redraw:
+            draw_menu_list();
+            break;
+        case MenuAction::view:
+        case MenuAction::quit:
+            return action;
+        }
     }
 }

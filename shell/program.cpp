@@ -1,0 +1,79 @@
+#include "shell/program.h"
+
+#include "effects/logo.h"
+#include "effects/palette.h"
+#include "platform/console.h"
+#include "platform/keyboard.h"
+#include "platform/program_exit.h"
+#include "platform/video_text.h"
+#include "shell/builtin_screens.h"
+#include "shell/catalogue.h"
+#include "shell/menu.h"
+#include "viewer/file_viewer.h"
+
+#define PACKVIEW_BANNER "packview " PACKVIEW_VERSION " - ANSI art pack viewer by its own crew"
+static_assert(sizeof(PACKVIEW_BANNER) - 1 == 53, "the quit banner is 53 characters");
+const std::string_view quit_banner = PACKVIEW_BANNER;
+
+namespace {
+
+void fill_screen_blank() {
+    for (std::size_t i = 0; i < SCREEN_BYTES; i += CELL_BYTES) {
+        video_text[i] = BLANK_CHARACTER;
+        video_text[i + 1] = NORMAL_ATTRIBUTE;
+    }
+    console_forget_message();
+}
+
+void start_up() {
+    set_cursor_shape(CURSOR_HIDDEN);
+    save_palette();
+    fill_screen_blank();
+    set_foreground(7);
+    set_background(0);
+    empty_catalogue();
+    reset_menu();
+    scan_catalogue();
+    read_sauce_labels();
+}
+
+void enter_menu() {
+    for (int index = 1; index <= 255; ++index) {
+        write_dac_entry(static_cast<std::uint8_t>(index), 0, 0, 0);
+    }
+    copy_to_video_text(0, stored_screen_cells(menu_screen), SCREEN_BYTES);
+    fade_in_palette();
+    slide_in_logo();
+}
+
+void view_selected() {
+    fade_out_palette();
+    console_clear();
+    copy_to_video_text(0, stored_screen_cells(viewer_screen), SCREEN_BYTES);
+    fade_in_palette();
+    open_viewer(entry_names[static_cast<std::size_t>(menu_state.selected)]);
+    set_cursor_shape(CURSOR_HIDDEN);
+}
+
+[[noreturn]] void quit() {
+    set_foreground(7);
+    set_background(0);
+    fill_screen_blank();
+    set_bright_backgrounds(false);
+    set_cursor_shape(CURSOR_NORMAL);
+    console_write(quit_banner);
+    end_program(0);
+}
+
+}  // namespace
+
+void run_program() {
+    start_up();
+    for (;;) {
+        enter_menu();
+        if (run_menu_keys() == MenuAction::quit) {
+            quit();
+        }
+        view_selected();
+    }
+}
