@@ -119,7 +119,7 @@ TEST_F(RenderCommandTest, Utf8LetsNoFileByteThrough) {
     for (const char* color : {"truecolor", "256", "16"}) {
         ASSERT_EQ(run("--render '" + path("HOSTILE.LIT") + "' --to utf8 --color=" + color), 0) << read_file(path("stderr"));
         const std::string out = read_file(path("stdout"));
-        pty_support::TerminalScreen screen(80, 60);
+        test_terminal::VtermTerminal screen(80, 60);
         std::string fed;
         for (const char c : out) {
             fed += c;
