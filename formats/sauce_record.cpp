@@ -247,7 +247,7 @@ SauceRecord read_sauce_of_file(std::string_view name) {
 std::string sauce_data_type_name(std::uint8_t data_type) {
     static constexpr std::array<std::string_view, SAUCE_LAST_DATA_TYPE + 1> NAMES = {
         "None", "Character", "Bitmap", "Vector", "Audio", "BinaryText", "XBin", "Archive", "Executable"};
-    return data_type < NAMES.size() ? std::string(NAMES[data_type]) : "unknown (" + std::to_string(data_type) + ")";
+    return data_type < NAMES.size() ? std::string(NAMES[data_type]) : "unknown";
 }
 
 std::string sauce_file_type_name(std::uint8_t data_type, std::uint8_t file_type) {
@@ -262,7 +262,7 @@ std::string sauce_file_type_name(std::uint8_t data_type, std::uint8_t file_type)
     static constexpr std::array<std::string_view, 10> ARCHIVE = {
         "ZIP", "ARJ", "LZH", "ARC", "TAR", "ZOO", "RAR", "UC2", "PAK", "SQZ"};
     const auto pick = [&](const auto& names) {
-        return file_type < names.size() ? std::string(names[file_type]) : "unknown (" + std::to_string(file_type) + ")";
+        return file_type < names.size() ? std::string(names[file_type]) : "unknown";
     };
     switch (static_cast<SauceDataType>(data_type)) {
     case SauceDataType::character: return pick(CHARACTER);
@@ -271,11 +271,11 @@ std::string sauce_file_type_name(std::uint8_t data_type, std::uint8_t file_type)
     case SauceDataType::audio: return pick(AUDIO);
     case SauceDataType::archive: return pick(ARCHIVE);
     case SauceDataType::binary_text: return "BinaryText";
-    case SauceDataType::xbin: return file_type == 0 ? "XBin" : "unknown (" + std::to_string(file_type) + ")";
-    case SauceDataType::executable: return file_type == 0 ? "Executable" : "unknown (" + std::to_string(file_type) + ")";
-    case SauceDataType::none: return file_type == 0 ? "None" : "unknown (" + std::to_string(file_type) + ")";
+    case SauceDataType::xbin: return file_type == 0 ? "XBin" : "unknown";
+    case SauceDataType::executable: return file_type == 0 ? "Executable" : "unknown";
+    case SauceDataType::none: return file_type == 0 ? "None" : "unknown";
     }
-    return "unknown (" + std::to_string(file_type) + ")";
+    return "unknown";
 }
 
 namespace {
