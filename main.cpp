@@ -13,6 +13,7 @@
 #include <string>
 
 #include "app/command_line.h"
+#include "app/info_command.h"
 #include "app/render_command.h"
 #include "frontends/common/farewell_text.h"
 #include "frontends/headless/headless_host.h"
@@ -150,6 +151,8 @@ int main(int argc, char** argv) {
         return 0;
     case CommandLine::Mode::render:
         return run_render_command(*line);
+    case CommandLine::Mode::info:
+        return run_info_command(line->info_file, line->info_json);
     case CommandLine::Mode::headless:
         return run_headless(*line);
     case CommandLine::Mode::terminal:

@@ -13,6 +13,7 @@ const char* const USAGE_TEXT =
     "Usage: packview [--color=auto|truecolor|256|16] [--dos-memory KB] [DIR]\n"
     "       packview --headless [--keys SCRIPT] [--snapshots DIR] [--dos-memory KB] [DIR]\n"
     "       packview --render FILE [--to bin|utf8] [--color=MODE] [-o OUT]\n"
+    "       packview --info FILE [--json]\n"
     "       packview --help | --version\n"
     "\n"
     "Views every *.LIT file of DIR (default: the current directory): ANSI art in CP437 with\n"
@@ -27,6 +28,8 @@ const char* const USAGE_TEXT =
     "  --render FILE      draw FILE as the viewer does and write it out\n"
     "  --to bin|utf8      bin: raw 160-byte rows (default); utf8: text in colour\n"
     "  -o OUT, --output OUT  write to OUT instead of standard output\n"
+    "  --info FILE        print FILE's SAUCE record and comments\n"
+    "  --json             with --info: as JSON\n"
     "\n"
     "Exit status: 0 after Escape, the DOS error code after a failed file operation,\n"
     "255 after Ctrl-C, 2 for a usage or set-up error, 124 when a key script ends.\n";
@@ -137,6 +140,20 @@ bool apply_output(CommandLine& line, const std::string& value, std::string& erro
     return true;
 }
 
+bool apply_info(CommandLine& line, const std::string& value, std::string& error) {
+    if (value.empty()) {
+        error = "--info needs a file name";
+        return false;
+    }
+    line.info_file = value;
+    return true;
+}
+
+bool apply_json(CommandLine& line, const std::string&, std::string&) {
+    line.info_json = true;
+    return true;
+}
+
 constexpr ModeSet VIEWERS = modes({Mode::terminal, Mode::headless});
 
 // Every option packview takes. To add one: a row here, its field in CommandLine and its line in
@@ -152,6 +169,8 @@ const OptionSpec OPTIONS[] = {
     {"dos-memory", 0, true, std::nullopt, VIEWERS, apply_dos_memory},
     {"to", 0, true, std::nullopt, modes({Mode::render}), apply_to},
     {"output", 'o', true, std::nullopt, modes({Mode::render}), apply_output},
+    {"info", 0, true, Mode::info, 0, apply_info},
+    {"json", 0, false, std::nullopt, modes({Mode::info}), apply_json},
 };
 constexpr int OPTION_COUNT = static_cast<int>(std::size(OPTIONS));
 
@@ -176,7 +195,7 @@ std::string mode_name(Mode mode) {
 
 std::string modes_phrase(ModeSet set) {
     std::string phrase;
-    for (const Mode mode : {Mode::terminal, Mode::headless, Mode::render}) {
+    for (const Mode mode : {Mode::terminal, Mode::headless, Mode::render, Mode::info}) {
         if (has_mode(set, mode)) {
             phrase += (phrase.empty() ? "" : " or ") + mode_name(mode);
         }
@@ -212,6 +231,10 @@ std::string long_names_starting(const std::string& typed) {
 
 // Rules between options that the table cannot say.
 bool check_combination(const CommandLine& line, const std::vector<GivenOption>& given, std::string& error) {
+    if (line.mode == Mode::info && !line.pack_directory.empty()) {
+        error = "--info takes no pack directory ('" + line.pack_directory + "' given)";
+        return false;
+    }
     if (line.mode == Mode::render) {
         if (!line.pack_directory.empty()) {
             error = "--render takes no pack directory ('" + line.pack_directory + "' given)";

@@ -6,7 +6,7 @@
 struct CommandLine {
     // What the run does; --headless and --render choose their modes, the terminal viewer is the
     // default.
-    enum class Mode { terminal, headless, render, help, version };
+    enum class Mode { terminal, headless, render, info, help, version };
     Mode mode = Mode::terminal;
     std::string pack_directory;    // empty: the current directory
     std::string color = "auto";    // terminal and --render --to utf8: auto, truecolor, 256, 16
@@ -16,6 +16,8 @@ struct CommandLine {
     std::string render_file;       // "-": standard input
     std::string render_format = "bin";
     std::string render_output;     // empty: standard output
+    std::string info_file;
+    bool info_json = false;
 };
 
 // The parsed arguments, or nothing with error set to one line naming the problem.

@@ -11,9 +11,12 @@
 #include <optional>
 
 #include "app/render_output.h"
+#include "effects/palette.h"
+#include "formats/render_art_file.h"
 #include "frontends/terminal/terminal_host.h"
 #include "frontends/terminal/text_rows.h"
 #include "platform/machine.h"
+#include "platform/program_exit.h"
 #include "platform/screen_cell.h"
 #include "platform/vga_ports.h"
 #include "viewer/ansi_interpreter.h"
@@ -109,6 +112,29 @@ std::string encode_rows(const CommandLine& line, PageRef page, int rows) {
     return data;
 }
 
+// A file of a format beyond ANSI text: drawn through the viewer's dispatch over the DOS file
+// layer, with the file's own colours put into the DAC that the text encoding reads. Nothing when
+// the file is ANSI text (and for standard input, which has neither record nor extension).
+std::optional<ArtDrawing> draw_other_format(const std::string& file, PageRef page, std::uint16_t& rows_used,
+                                            std::string& reason) {
+    if (file == STANDARD_INPUT_NAME) {
+        return std::nullopt;
+    }
+    try {
+        if (art_format_of_file(file) == ArtFormat::ansi) {
+            return std::nullopt;
+        }
+        const ArtDrawing drawing = render_art_file(file, page, PAGE_ROWS, rows_used);
+        for (const auto& [index, colour] : read_art_look(file).dac_entries) {
+            write_dac_entry(index, colour.red, colour.green, colour.blue);
+        }
+        return drawing;
+    } catch (const ProgramExit& stop) {
+        reason = "DOS error " + std::to_string(stop.code);
+        return ArtDrawing{};
+    }
+}
+
 }  // namespace
 
 int run_render_command(const CommandLine& line) {
@@ -147,8 +173,13 @@ int run_render_command(const CommandLine& line) {
         return fail("cannot render " + shown_name(file) + ": Memory allocation error.");
     }
     AnsiRenderer renderer;
-    const bool drawn = draw_input(fd, renderer, page, reason);
-    const std::string data = drawn ? encode_rows(line, page, renderer.writer.rows_used) : std::string();
+    std::uint16_t rows_used = 1;
+    const std::optional<ArtDrawing> other = draw_other_format(file, page, rows_used, reason);
+    const bool drawn = other ? reason.empty() : draw_input(fd, renderer, page, reason);
+    if (!other) {
+        rows_used = renderer.writer.rows_used;
+    }
+    const std::string data = drawn ? encode_rows(line, page, rows_used) : std::string();
     release_page(page);
     if (!drawn) {
         return fail("cannot read " + shown_name(file) + ": " + reason);
@@ -157,6 +188,10 @@ int run_render_command(const CommandLine& line) {
     if (!write_render_output(line.render_output, data, reason)) {
         return fail("cannot write " + (to_standard_output ? std::string("standard output") : line.render_output) + ": " +
                     reason);
+    }
+    if (other && other->columns > SCREEN_COLUMNS) {
+        std::cerr << "packview: " << file << ": " << other->columns << " columns wide; the page holds its left "
+                  << SCREEN_COLUMNS << '\n';
     }
     if (renderer.writer.rows_held > 0) {
         std::cerr << "packview: " << shown_name(file) << ": " << renderer.writer.rows_used + renderer.writer.rows_held

@@ -4,6 +4,20 @@
 
 std::array<DacColour, 256> saved_palette{};
 
+namespace {
+std::array<DacColour, 256> viewing_palette{};
+const std::array<DacColour, 256>* target_palette = &saved_palette;
+}  // namespace
+
+void set_fade_target(const std::array<DacColour, 256>& target) {
+    viewing_palette = target;
+    target_palette = &viewing_palette;
+}
+
+void reset_fade_target() { target_palette = &saved_palette; }
+
+const std::array<DacColour, 256>& fade_target() { return *target_palette; }
+
 DacColour read_dac_entry(std::uint8_t index) {
     port_out(PORT_DAC_READ_INDEX, index);
     DacColour entry{};
@@ -38,7 +52,7 @@ void fade_in_step() {
     for (int index = 0; index < DAC_ENTRIES; ++index) {
         const auto dac_index = static_cast<std::uint8_t>(index);
         DacColour entry = read_dac_entry(dac_index);
-        const DacColour& target = saved_palette[static_cast<std::size_t>(index)];
+        const DacColour& target = (*target_palette)[static_cast<std::size_t>(index)];
         if (entry.red < target.red) ++entry.red;
         if (entry.green < target.green) ++entry.green;
         if (entry.blue < target.blue) ++entry.blue;
@@ -78,4 +92,6 @@ void black_out_palette() {
 
 void reset_palette_state() {
     saved_palette.fill(DacColour{0, 0, 0});
+    viewing_palette.fill(DacColour{0, 0, 0});
+    target_palette = &saved_palette;
 }

@@ -7,6 +7,12 @@
 
 extern std::array<DacColour, 256> saved_palette;
 
+// What fade_in_palette raises the DAC to: saved_palette, unless a viewing of a file that brings
+// its own colours has set them, until reset_fade_target.
+void set_fade_target(const std::array<DacColour, 256>& target);
+void reset_fade_target();
+const std::array<DacColour, 256>& fade_target();
+
 DacColour read_dac_entry(std::uint8_t index);
 void write_dac_entry(std::uint8_t index, std::uint8_t red, std::uint8_t green, std::uint8_t blue);
 void wait_vertical_retrace();

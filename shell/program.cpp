@@ -2,6 +2,7 @@
 
 #include "effects/logo.h"
 #include "effects/palette.h"
+#include "formats/art_look.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
 #include "platform/program_exit.h"
@@ -46,12 +47,16 @@ void enter_menu() {
     slide_in_logo();
 }
 
+// A file that brings its own palette is faded in to it, and the menu back to the found one.
 void view_selected() {
+    const std::string& name = entry_names[static_cast<std::size_t>(menu_state.selected)];
     fade_out_palette();
     console_clear();
     copy_to_video_text(0, stored_screen_cells(viewer_screen), SCREEN_BYTES);
+    show_own_look(name);
     fade_in_palette();
-    open_viewer(entry_names[static_cast<std::size_t>(menu_state.selected)]);
+    open_viewer(name);
+    restore_found_look();
     set_cursor_shape(CURSOR_HIDDEN);
 }
 

@@ -4,13 +4,13 @@
 #include <string>
 
 #include "effects/palette.h"
+#include "formats/render_art_file.h"
 #include "platform/console.h"
 #include "platform/dos_directory.h"
 #include "platform/keyboard.h"
 #include "platform/program_exit.h"
 #include "platform/screen_cell.h"
 #include "platform/video_text.h"
-#include "viewer/ansi_interpreter.h"
 #include "viewer/ticker.h"
 
 namespace {
@@ -94,7 +94,7 @@ void open_viewer(std::string_view name) {
         console_write_line();
         end_program(0);
     }
-    render_ansi_file(name, page, PAGE_ROWS, rows_used);
+    render_art_file(name, page, PAGE_ROWS, rows_used);
     set_cursor_shape(CURSOR_HIDDEN);
     scroll_page(page, rows_used);
     set_cursor_shape(CURSOR_NORMAL);

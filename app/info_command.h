@@ -1,0 +1,15 @@
+// packview --info: a file's SAUCE record and comments as a user reads them, or as JSON.
+#pragma once
+#include <string>
+
+#include "formats/sauce_record.h"
+
+inline constexpr int INFO_FAILURE_STATUS = 2;
+
+// Reads `file` (a host path) through the DOS file layer and prints its record to standard output.
+// Returns 0, or 2 after a one-line message on standard error when the file cannot be read.
+int run_info_command(const std::string& file, bool json);
+
+// The record as printed: fields, type-defined values, comments and what could not be read.
+std::string sauce_text(const std::string& file, const SauceRecord& record);
+std::string sauce_json(const std::string& file, const SauceRecord& record);

@@ -1,0 +1,57 @@
+// --render over the formats beyond ANSI text: the cells the viewer's page holds, and a word on
+// standard error for art wider than the page.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "art_fixtures.h"
+#include "test_support.h"
+
+namespace {
+
+using namespace art_fixtures;
+using test_support::run_packview;
+using test_support::TempDir;
+
+std::string repeat(const std::string& text, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) {
+        out += text;
+    }
+    return out;
+}
+
+struct RenderCase {
+    const char* name;
+    std::string file_name;
+    std::string bytes;
+    std::string first_row;  // the 160 bytes of page row 1
+    std::size_t rows;
+    std::string err;
+};
+
+TEST(ArtRenderTest, EveryFormatRendersAsTheViewerDrawsIt) {
+    const std::string blank = cells(std::string(80, ' '), 0x07);
+    const RenderCase cases[] = {
+        {"BinaryText", "ART.BIN", cells("ab", 0x1F), cells("ab", 0x1F) + blank.substr(4), 1, ""},
+        {"BinaryText of 160 columns", "WIDE.BIN", with_sauce(cells(repeat("L", 80) + repeat("R", 80) + "n", 0x4E), binary_text_sauce(160)),
+         cells(repeat("L", 80), 0x4E), 2, "160 columns wide; the page holds its left 80\n"},
+        {"XBin", "ART.XB", xbin_header(2, 1, 16, 0x04) + "\xc1" "x\x2f", cells("xx", 0x2F) + blank.substr(4), 1, ""},
+        {"PCBoard", "ART.PCB", "@X1Chi", cells("hi", 0x1C) + blank.substr(4), 1, ""},
+        {"Artworx", "ART.ADF", artworx(cells("ok", 0x3B)), cells("ok", 0x3B) + blank.substr(4), 1, ""},
+        {"iCE Draw", "ART.IDF", ice_draw(80, cells("ok", 0x5D)), cells("ok", 0x5D) + blank.substr(4), 1, ""},
+        {"Avatar", "ART.AVT", "\x16\x01\x1ehi", cells("hi", 0x1E) + blank.substr(4), 1, ""},
+    };
+    for (const RenderCase& c : cases) {
+        TempDir pack;
+        pack.write(c.file_name, c.bytes);
+        const auto run = run_packview({"--render", c.file_name, "-o", "out.bin"}, pack.path());
+        ASSERT_EQ(run.status, 0) << c.name << ": " << run.err;
+        const std::string out = test_support::read_host_file(pack / "out.bin");
+        ASSERT_EQ(out.size(), c.rows * 160) << c.name;
+        EXPECT_EQ(out.substr(0, 160), c.first_row) << c.name;
+        EXPECT_EQ(run.err, c.err.empty() ? "" : "packview: " + c.file_name + ": " + c.err) << c.name;
+    }
+}
+
+}  // namespace

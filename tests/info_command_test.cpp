@@ -1,0 +1,139 @@
+// packview --info as a user runs it: the record in text and in JSON, a file without one, a
+// malformed record, an unreadable file, and no byte of the file reaching the terminal raw.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "art_fixtures.h"
+#include "test_support.h"
+
+namespace {
+
+using namespace art_fixtures;
+using test_support::run_packview;
+using test_support::TempDir;
+
+SauceFields full_fields() {
+    SauceFields f;
+    f.title = "Night City";
+    f.author = "Drawer";
+    f.group = "Crew";
+    f.data_type = 6;
+    f.file_type = 0;
+    f.tinfo1 = 160;
+    f.tinfo2 = 50;
+    f.comments = {"made for the pack", "second line"};
+    return f;
+}
+
+TEST(InfoCommandTest, PrintsTheRecordAsAUserReadsIt) {
+    TempDir pack;
+    pack.write("CITY.XB", with_sauce(xbin_header(160, 50, 16, 0), full_fields()));
+    const auto run = run_packview({"--info", (pack / "CITY.XB").string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string expected = "File:           " + (pack / "CITY.XB").string() +
+                                 "\n"
+                                 "Title:          Night City\n"
+                                 "Author:         Drawer\n"
+                                 "Group:          Crew\n"
+                                 "Date:           2026-12-31\n"
+                                 "Data type:      XBin (6)\n"
+                                 "File type:      XBin (0)\n"
+                                 "Width:          160 characters\n"
+                                 "Height:         50 lines\n"
+                                 "File size:      11 bytes\n"
+                                 "SAUCE version:  00\n"
+                                 "Comments:       2\n"
+                                 "  made for the pack\n"
+                                 "  second line\n";
+    EXPECT_EQ(run.out, expected);
+    EXPECT_EQ(run.err, "");
+}
+
+TEST(InfoCommandTest, JsonHoldsTheSameFields) {
+    TempDir pack;
+    SauceFields f;
+    f.flags = 0x01 | 0x02;
+    f.font = "IBM VGA50";
+    f.comments = {"one"};
+    pack.write("ART.ANS", with_sauce("\x1b[31mred", f));
+    const auto run = run_packview({"--info", (pack / "ART.ANS").string(), "--json"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    using test_support::detail::bare_value;
+    using test_support::detail::string_value;
+    EXPECT_EQ(bare_value(run.out, "sauce"), "true");
+    EXPECT_EQ(string_value(run.out, "title"), "Title");
+    EXPECT_EQ(string_value(run.out, "author"), "Author");
+    EXPECT_EQ(string_value(run.out, "group"), "Group");
+    EXPECT_EQ(string_value(run.out, "date"), "2026-12-31");
+    EXPECT_EQ(string_value(run.out, "name"), "Character");  // the data type's name comes first
+    EXPECT_NE(run.out.find("\"name\": \"ANSi\""), std::string::npos) << run.out;
+    EXPECT_EQ(bare_value(run.out, "width"), "80");
+    EXPECT_EQ(bare_value(run.out, "height"), "25");
+    EXPECT_EQ(bare_value(run.out, "ice_colours"), "true");
+    EXPECT_EQ(string_value(run.out, "letter_spacing"), "8 pixels");
+    EXPECT_EQ(string_value(run.out, "aspect_ratio"), "no preference");
+    EXPECT_EQ(string_value(run.out, "font_name"), "IBM VGA50");
+    EXPECT_NE(run.out.find("\"comments\": [\n    \"one\"\n  ]"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("\"problems\": []"), std::string::npos) << run.out;
+}
+
+TEST(InfoCommandTest, FileWithoutARecord) {
+    TempDir pack;
+    pack.write("PLAIN.TXT", "just text");
+    const auto text = run_packview({"--info", "PLAIN.TXT"}, pack.path());
+    EXPECT_EQ(text.status, 0) << text.err;
+    EXPECT_EQ(text.out, "PLAIN.TXT: no SAUCE record\n");
+    const auto json = run_packview({"--info", "PLAIN.TXT", "--json"}, pack.path());
+    EXPECT_EQ(json.status, 0) << json.err;
+    EXPECT_EQ(json.out, "{\n  \"file\": \"PLAIN.TXT\",\n  \"sauce\": false,\n  \"problems\": []\n}\n");
+}
+
+TEST(InfoCommandTest, MalformedRecordSaysWhatCouldNotBeRead) {
+    TempDir pack;
+    SauceFields f;
+    f.comment_count = 9;  // no comment block stands before the record
+    f.date = "someday";
+    pack.write("BAD.ANS", std::string(1000, 'x') + sauce(f));
+    const auto run = run_packview({"--info", "BAD.ANS"}, pack.path());
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("Title:          Title\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("Date:           someday\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("Could not be read:\n"
+                           "  date \"someday\" is not a date of the form CCYYMMDD\n"
+                           "  9 comment lines announced, but no comment block (COMNT) stands before the record\n"),
+              std::string::npos)
+        << run.out;
+}
+
+TEST(InfoCommandTest, NoByteOfTheFileReachesTheTerminalRaw) {
+    TempDir pack;
+    SauceFields f;
+    f.title = "\x1b]0;owned\x07\x1b[2J";
+    f.comments = {"\x1b[31mred\x9b" "6n"};
+    pack.write("EVIL.ANS", with_sauce("x", f));
+    const auto run = run_packview({"--info", "EVIL.ANS"}, pack.path());
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out.find('\x1b'), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find('\x07'), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("\u2190]0;owned\u2022\u2190[2J"), std::string::npos) << run.out;  // as the PC's glyphs
+}
+
+TEST(InfoCommandTest, UnreadableFileIsAOneLineError) {
+    TempDir pack;
+    const auto missing = run_packview({"--info", "GONE.ANS"}, pack.path());
+    EXPECT_EQ(missing.status, 2);
+    EXPECT_EQ(missing.out, "");
+    EXPECT_EQ(missing.err, "packview: cannot read GONE.ANS: file not found\n");
+    const auto folder = run_packview({"--info", pack.path().string()});
+    EXPECT_EQ(folder.status, 2);
+    EXPECT_EQ(folder.err, "packview: cannot read " + pack.path().string() + ": access denied\n");
+}
+
+TEST(InfoCommandTest, UsageErrors) {
+    EXPECT_EQ(run_packview({"--json"}).status, 2);
+    EXPECT_EQ(run_packview({"--info", "A.ANS", "PACK"}).status, 2);
+    EXPECT_EQ(run_packview({"--info", "A.ANS", "--render", "B.ANS"}).status, 2);
+}
+
+}  // namespace
