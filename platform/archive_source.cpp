@@ -86,6 +86,9 @@ public:
 
     archive* get() const { return reading_; }
 
+    // The reason libarchive gives for the last failure.
+    std::string failure() const { return error_of(reading_); }
+
 private:
     static la_ssize_t read_input(archive* reading, void* data, const void** buffer) {
         auto& self = *static_cast<ArchiveReading*>(data);
@@ -159,12 +162,12 @@ void keep_tail(Member& member, const std::uint8_t* bytes, std::size_t count) {
 }
 
 // Reads the member's data through: its size, its last bytes, and whether it reads at all.
-bool read_member(archive* reading, Member& member, std::uint64_t& expanded, std::vector<std::uint8_t>& buffer,
+bool read_member(const ArchiveReading& reading, Member& member, std::uint64_t& expanded, std::vector<std::uint8_t>& buffer,
                  std::string& reason) {
     for (;;) {
-        const la_ssize_t got = archive_read_data(reading, buffer.data(), buffer.size());
+        const la_ssize_t got = archive_read_data(reading.get(), buffer.data(), buffer.size());
         if (got < 0) {
-            reason = printable(member.name) + ": " + error_of(reading);
+            reason = printable(member.name) + ": " + reading.failure();
             return false;
         }
         if (got == 0) {
@@ -323,7 +326,7 @@ std::unique_ptr<PackSource> open_archive_source(int fd, std::string& reason) {
             break;
         }
         if (status < ARCHIVE_WARN) {
-            reason = error_of(reading.get());
+            reason = reading.failure();
             return nullptr;
         }
         if (!is_regular_member(entry)) {
@@ -334,7 +337,7 @@ std::unique_ptr<PackSource> open_archive_source(int fd, std::string& reason) {
             reason = printable(member.name) + " is encrypted";
             return nullptr;
         }
-        if (!read_member(reading.get(), member, expanded, buffer, reason)) {
+        if (!read_member(reading, member, expanded, buffer, reason)) {
             return nullptr;
         }
         if (member.name.empty() || member.name[0] == '.') {

@@ -175,6 +175,15 @@ std::vector<std::string> split_patterns(std::string_view list) {
     }
 }
 
+}  // namespace
+
+bool name_matches_any(std::string_view patterns, std::string_view name) {
+    const std::vector<std::string> list = split_patterns(patterns);
+    return std::any_of(list.begin(), list.end(), [&](const std::string& pattern) { return name_matches(pattern, name); });
+}
+
+namespace {
+
 std::uint8_t next_match() {
     while (search_position < directory.size()) {
         const DirectoryEntry& entry = directory[search_position++];

@@ -21,4 +21,7 @@ std::string locate_file(std::string_view name);
 // The pack file a DOS name refers to: the aliased file for an alias, else the name itself.
 PackFile pack_file_for(std::string_view dos_name);
 
+// Whether a file name matches one of the comma-separated DOS wildcards, case ignored.
+bool name_matches_any(std::string_view patterns, std::string_view name);
+
 void reset_dos_directory();
