@@ -1,5 +1,6 @@
 #include "platform/pack_opening.h"
 
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,13 +22,30 @@ bool enter_folder(const std::string& folder, const std::string& shown, std::stri
     return false;
 }
 
+// Changes into the pack folder, which must be listable too: a folder that can be entered but not
+// read would show as an empty pack.
+bool enter_pack_folder(const std::string& folder, std::string& error) {
+    if (!enter_folder(folder, folder, error)) {
+        return false;
+    }
+    DIR* listing = opendir(".");
+    if (listing == nullptr) {
+        std::error_code ignored;
+        const std::string name = folder.empty() ? std::filesystem::current_path(ignored).string() : folder;
+        error = "cannot list pack directory " + name + ": " + std::strerror(errno);
+        return false;
+    }
+    closedir(listing);
+    return true;
+}
+
 }  // namespace
 
 bool open_pack(const std::string& path, std::string_view file_patterns, std::string& error) {
     struct stat info {};
     if (path.empty() || stat(path.c_str(), &info) != 0 || S_ISDIR(info.st_mode)) {
         use_pack_source(nullptr);
-        return enter_folder(path, path, error);
+        return enter_pack_folder(path, error);
     }
     const std::filesystem::path file(path);
     const std::string name = file.filename().string();

@@ -49,6 +49,8 @@ void empty_catalogue() {
     entry_count = 0;
 }
 
+std::string art_file_patterns() { return std::string(LIT_FILES) + "," + std::string(ART_FILES); }
+
 void set_catalogue_match(std::string_view patterns) { catalogue_match = std::string(patterns); }
 
 void scan_catalogue() {

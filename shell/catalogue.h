@@ -22,6 +22,9 @@ extern std::int16_t entry_count;
 inline constexpr std::string_view LIT_FILES = "*.LIT";
 inline constexpr std::string_view ART_FILES = "*.ANS,*.ASC,*.ICE,*.DIZ,*.NFO,*.TXT,*.BIN,*.XB,*.PCB,*.ADF,*.IDF,*.AVT";
 
+// Every kind of art file: LIT_FILES and ART_FILES.
+std::string art_file_patterns();
+
 // DOS wildcards, comma-separated ("*.ANS,*.ICE"), for the files to list; "" for the pack's own.
 void set_catalogue_match(std::string_view patterns);
 
