@@ -1,6 +1,4 @@
-// packview: picks a frontend, changes into the pack directory and runs the program on the
-// emulated PC.
-#include <dirent.h>
+// packview: picks a frontend, opens the pack and runs the program on the emulated PC.
 #include <unistd.h>
 
 #include <cerrno>
@@ -21,7 +19,9 @@
 #include "frontends/terminal/terminal_host.h"
 #include "platform/console.h"
 #include "platform/machine.h"
+#include "platform/pack_opening.h"
 #include "platform/program_exit.h"
+#include "shell/catalogue.h"
 #include "shell/program.h"
 
 namespace {
@@ -34,22 +34,10 @@ int fail(const std::string& message) {
     return SETUP_FAILURE;
 }
 
-// Changes into the pack folder, which must be listable too: a folder that can be entered but not
-// read would show as an empty pack.
-bool enter_pack_directory(const std::string& directory, std::string& error) {
-    if (!directory.empty() && chdir(directory.c_str()) != 0) {
-        error = "cannot open pack directory " + directory + ": " + std::strerror(errno);
-        return false;
-    }
-    DIR* listing = opendir(".");
-    if (listing == nullptr) {
-        std::error_code ignored;
-        const std::string name = directory.empty() ? std::filesystem::current_path(ignored).string() : directory;
-        error = "cannot list pack directory " + name + ": " + std::strerror(errno);
-        return false;
-    }
-    closedir(listing);
-    return true;
+// The pack the command line names, with the files its catalogue is to list.
+bool enter_pack(const CommandLine& line, std::string& error) {
+    set_catalogue_match(line.match);
+    return open_pack(line.pack_directory, art_file_patterns(), error);
 }
 
 // The snapshot folder as an absolute path, taken from the folder packview was started in (the
@@ -92,7 +80,7 @@ int run_headless(const CommandLine& line) {
     if (!prepare_snapshot_folder(line.snapshot_dir, snapshot_folder, error)) {
         return fail(error);
     }
-    if (!enter_pack_directory(line.pack_directory, error)) {
+    if (!enter_pack(line, error)) {
         return fail(error);
     }
     HeadlessHost host(std::move(*script), snapshot_folder);
@@ -122,7 +110,7 @@ int run_terminal(const CommandLine& line) {
                     "to see a file here: packview --render FILE --to utf8");
     }
     std::string error;
-    if (!enter_pack_directory(line.pack_directory, error)) {
+    if (!enter_pack(line, error)) {
         return fail(error);
     }
     TerminalHost host(parse_colour_mode(line.color));

@@ -10,14 +10,17 @@
 const char* const USAGE_HINT = "try 'packview --help'";
 
 const char* const USAGE_TEXT =
-    "Usage: packview [--color=auto|truecolor|256|16] [--dos-memory KB] [DIR]\n"
-    "       packview --headless [--keys SCRIPT] [--snapshots DIR] [--dos-memory KB] [DIR]\n"
+    "Usage: packview [--color=MODE] [--dos-memory KB] [--match PATTERNS] [PACK]\n"
+    "       packview --headless [--keys SCRIPT] [--snapshots DIR] [--dos-memory KB]\n"
+    "                [--match PATTERNS] [PACK]\n"
     "       packview --render FILE [--to bin|utf8] [--color=MODE] [-o OUT]\n"
     "       packview --info FILE [--json]\n"
     "       packview --help | --version\n"
     "\n"
-    "Views every *.LIT file of DIR (default: the current directory): ANSI art in CP437 with\n"
-    "SAUCE titles, in a menu; Enter views a file, Escape leaves. '--' ends the options.\n"
+    "Views the art of PACK, a folder (default: the current one), an archive (ZIP, tar, 7z,\n"
+    "LHA, RAR) or one art file: its *.LIT files, or when it holds none its ANS, ASC, ICE,\n"
+    "DIZ, NFO, TXT, BIN, XB, PCB, ADF, IDF and AVT files, with their SAUCE titles, in a\n"
+    "menu; Enter views a file, Escape leaves. '--' ends the options.\n"
     "\n"
     "  --color=MODE       colours: auto (default), truecolor, 256 or 16\n"
     "  --headless         no terminal: virtual clock, keys from SCRIPT, snapshots to DIR\n"
@@ -25,6 +28,7 @@ const char* const USAGE_TEXT =
     "                     KEY+KEY (typed together), wait:MS, snap\n"
     "  --snapshots DIR    write NNNN.json for each snap, end.json or exit.json at the end\n"
     "  --dos-memory KB    free conventional memory of the emulated DOS (default 560)\n"
+    "  --match PATTERNS   list the files these DOS wildcards match, e.g. '*.ANS,*.ICE'\n"
     "  --render FILE      draw FILE as the viewer does and write it out\n"
     "  --to bin|utf8      bin: raw 160-byte rows (default); utf8: text in colour\n"
     "  -o OUT, --output OUT  write to OUT instead of standard output\n"
@@ -113,6 +117,15 @@ bool apply_dos_memory(CommandLine& line, const std::string& value, std::string& 
     return true;
 }
 
+bool apply_match(CommandLine& line, const std::string& value, std::string& error) {
+    if (value.find_first_not_of(',') == std::string::npos) {
+        error = "--match needs DOS wildcards, such as '*.ANS,*.ICE'";
+        return false;
+    }
+    line.match = value;
+    return true;
+}
+
 bool apply_render(CommandLine& line, const std::string& value, std::string& error) {
     if (value.empty()) {
         error = "--render needs a file name ('-' for standard input)";
@@ -167,6 +180,7 @@ const OptionSpec OPTIONS[] = {
     {"keys", 0, true, std::nullopt, modes({Mode::headless}), apply_keys},
     {"snapshots", 0, true, std::nullopt, modes({Mode::headless}), apply_snapshots},
     {"dos-memory", 0, true, std::nullopt, VIEWERS, apply_dos_memory},
+    {"match", 0, true, std::nullopt, VIEWERS, apply_match},
     {"to", 0, true, std::nullopt, modes({Mode::render}), apply_to},
     {"output", 'o', true, std::nullopt, modes({Mode::render}), apply_output},
     {"info", 0, true, Mode::info, 0, apply_info},

@@ -8,7 +8,8 @@ struct CommandLine {
     // default.
     enum class Mode { terminal, headless, render, info, help, version };
     Mode mode = Mode::terminal;
-    std::string pack_directory;    // empty: the current directory
+    std::string pack_directory;    // a folder, an archive or one art file; empty: the current folder
+    std::string match;             // DOS wildcards of the files to list; empty: the pack's art
     std::string color = "auto";    // terminal and --render --to utf8: auto, truecolor, 256, 16
     std::string keys;              // headless key script
     std::string snapshot_dir;      // headless snapshots

@@ -1,12 +1,11 @@
 #include "platform/dos_directory.h"
 
-#include <dirent.h>
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <set>
 #include <unordered_map>
 #include <vector>
+
+#include "platform/pack_source.h"
 
 namespace {
 
@@ -14,15 +13,16 @@ constexpr std::uint8_t NO_MORE_FILES = 18;
 
 struct DirectoryEntry {
     std::string host_name;
+    std::size_t member = ANY_MEMBER;
     std::string dos_name;
     std::string sort_key;  // the host name upper-cased
 };
 
-// The emulated disk's directory: the regular, non-hidden files of the current directory sorted
-// by name with case ignored, each with its 8.3 name. Built afresh by every search.
+// The emulated disk's directory: the regular, non-hidden files of the pack sorted by name with
+// case ignored, each with its 8.3 name. Built afresh by every search.
 std::vector<DirectoryEntry> directory;
 std::unordered_map<std::string, std::size_t> by_dos_name;
-std::string search_pattern;
+std::vector<std::string> search_patterns;
 std::size_t search_position = 0;
 std::string found_name;
 
@@ -93,35 +93,20 @@ std::string alias_of(std::string_view host, const std::set<std::string>& taken) 
     }
 }
 
-bool is_regular_file(const struct dirent& entry) {
-    if (entry.d_type == DT_REG) {
-        return true;
-    }
-    if (entry.d_type != DT_LNK && entry.d_type != DT_UNKNOWN) {
-        return false;
-    }
-    struct stat info {};
-    return stat(entry.d_name, &info) == 0 && S_ISREG(info.st_mode);  // a link counts as its target
-}
-
 bool case_ignored_less(const DirectoryEntry& a, const DirectoryEntry& b) {
-    return a.sort_key != b.sort_key ? a.sort_key < b.sort_key : a.host_name < b.host_name;
+    if (a.sort_key != b.sort_key) {
+        return a.sort_key < b.sort_key;
+    }
+    return a.host_name != b.host_name ? a.host_name < b.host_name : a.member < b.member;
 }
 
 void read_directory() {
     directory.clear();
     by_dos_name.clear();
-    DIR* dir = opendir(".");
-    if (dir == nullptr) {
-        return;
+    for (PackFile& file : pack_source().list_files()) {
+        std::string key = upper_case(file.name);
+        directory.push_back({std::move(file.name), file.member, {}, std::move(key)});
     }
-    while (const struct dirent* entry = readdir(dir)) {
-        if (entry->d_name[0] == '.' || !is_regular_file(*entry)) {
-            continue;  // hidden, or not a regular file
-        }
-        directory.push_back({entry->d_name, {}, upper_case(entry->d_name)});
-    }
-    closedir(dir);
     std::sort(directory.begin(), directory.end(), case_ignored_less);
     std::set<std::string> taken;
     for (DirectoryEntry& entry : directory) {
@@ -169,11 +154,40 @@ bool name_matches(std::string_view pattern, std::string_view name) {
     return part_matches(pattern_base, base) && part_matches(pattern_extension, extension);
 }
 
+// The host name must match too: "x.lite" has the alias "X~1.LIT" but is no LIT file.
+bool entry_matches(const DirectoryEntry& entry) {
+    return std::any_of(search_patterns.begin(), search_patterns.end(), [&](const std::string& pattern) {
+        return name_matches(pattern, entry.dos_name) && name_matches(pattern, entry.host_name);
+    });
+}
+
+std::vector<std::string> split_patterns(std::string_view list) {
+    std::vector<std::string> patterns;
+    for (;;) {
+        const std::size_t comma = list.find(',');
+        if (const std::string_view pattern = list.substr(0, comma); !pattern.empty()) {
+            patterns.emplace_back(pattern);
+        }
+        if (comma == std::string_view::npos) {
+            return patterns;
+        }
+        list.remove_prefix(comma + 1);
+    }
+}
+
+}  // namespace
+
+bool name_matches_any(std::string_view patterns, std::string_view name) {
+    const std::vector<std::string> list = split_patterns(patterns);
+    return std::any_of(list.begin(), list.end(), [&](const std::string& pattern) { return name_matches(pattern, name); });
+}
+
+namespace {
+
 std::uint8_t next_match() {
     while (search_position < directory.size()) {
         const DirectoryEntry& entry = directory[search_position++];
-        // The host name must match too: "x.lite" has the alias "X~1.LIT" but is no LIT file.
-        if (name_matches(search_pattern, entry.dos_name) && name_matches(search_pattern, entry.host_name)) {
+        if (entry_matches(entry)) {
             found_name = entry.dos_name;
             return 0;
         }
@@ -190,7 +204,7 @@ const DirectoryEntry* find_dos_name(std::string_view dos_name) {
 
 std::uint8_t dir_search_first(std::string_view pattern, std::uint8_t /*attribute: ordinary files only*/) {
     read_directory();
-    search_pattern = std::string(pattern);
+    search_patterns = split_patterns(pattern);
     search_position = 0;
     return next_match();
 }
@@ -199,19 +213,15 @@ std::uint8_t dir_search_next() { return next_match(); }
 
 const std::string& dir_search_found_name() { return found_name; }
 
-std::string host_path_for(std::string_view dos_name) {
+PackFile pack_file_for(std::string_view dos_name) {
     if (const DirectoryEntry* entry = find_dos_name(dos_name)) {
-        return entry->host_name;
+        return {entry->host_name, entry->member};
     }
-    return std::string(dos_name);
+    return {std::string(dos_name), ANY_MEMBER};
 }
 
 std::string locate_file(std::string_view name) {
-    if (name.empty()) {
-        return {};
-    }
-    struct stat info {};
-    if (stat(host_path_for(name).c_str(), &info) != 0 || S_ISDIR(info.st_mode)) {
+    if (name.empty() || !pack_source().locate(pack_file_for(name))) {
         return {};
     }
     return std::string(name);
@@ -220,7 +230,7 @@ std::string locate_file(std::string_view name) {
 void reset_dos_directory() {
     directory.clear();
     by_dos_name.clear();
-    search_pattern.clear();
+    search_patterns.clear();
     search_position = 0;
     found_name.clear();
 }

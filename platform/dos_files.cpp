@@ -1,16 +1,13 @@
 #include "platform/dos_files.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "platform/dos_directory.h"
+#include "platform/pack_source.h"
 
 namespace {
 
@@ -25,7 +22,7 @@ constexpr std::uint32_t LAST_DOS_POSITION = 0xFFFFFFFF;
 constexpr std::size_t READ_AHEAD_BYTES = 64 * 1024;
 
 struct OpenFile {
-    int fd = -1;
+    std::unique_ptr<PackReader> reader;
     std::uint32_t position = 0;
     std::uint32_t window_start = 0;
     std::uint32_t window_length = 0;
@@ -39,31 +36,17 @@ const OpenFile* read_ahead_owner = nullptr;
 std::array<OpenFile, OPEN_FILES_MAX> files;
 std::uint8_t last_error = 0;
 
-std::uint8_t dos_code_for(int host_error) {
-    switch (host_error) {
-    case ENOENT: return DOS_FILE_NOT_FOUND;
-    case ENOTDIR:
-    case ELOOP:
-    case ENAMETOOLONG: return DOS_PATH_NOT_FOUND;
-    case EMFILE:
-    case ENFILE: return DOS_TOO_MANY_OPEN_FILES;
-    case ENOMEM: return DOS_INSUFFICIENT_MEMORY;
-    case EIO: return DOS_READ_FAULT;
-    default: return DOS_ACCESS_DENIED;
-    }
-}
-
 OpenFile* file_for(FileHandle handle) {
     const int index = handle - FIRST_HANDLE;
-    if (index < 0 || index >= OPEN_FILES_MAX || files[static_cast<std::size_t>(index)].fd < 0) {
+    if (index < 0 || index >= OPEN_FILES_MAX || !files[static_cast<std::size_t>(index)].reader) {
         last_error = DOS_INVALID_HANDLE;
         return nullptr;
     }
     return &files[static_cast<std::size_t>(index)];
 }
 
-std::uint32_t dos_size(const struct stat& info) {
-    return info.st_size > 0xFFFFFFFF ? 0xFFFFFFFFu : static_cast<std::uint32_t>(info.st_size);
+std::uint32_t dos_size(std::uint64_t size) {
+    return size > LAST_DOS_POSITION ? LAST_DOS_POSITION : static_cast<std::uint32_t>(size);
 }
 
 // Makes the read-ahead window hold the file's bytes at its position; false at the end of the file
@@ -78,48 +61,37 @@ bool fill_window(OpenFile& file, std::size_t wanted) {
     const bool sequential = owner && file.position == window_end;
     const std::size_t length = sequential ? read_ahead.size() : std::min(wanted, read_ahead.size());
     read_ahead_owner = nullptr;
-    for (;;) {
-        const ssize_t got = pread(file.fd, read_ahead.data(), length, static_cast<off_t>(file.position));
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got < 0) {
-            last_error = dos_code_for(errno == EISDIR ? EACCES : errno);
-            return false;
-        }
-        if (got == 0) {
-            return false;
-        }
-        read_ahead_owner = &file;
-        file.window_start = file.position;
-        file.window_length = static_cast<std::uint32_t>(got);
-        return true;
+    std::uint8_t error = 0;
+    const std::int64_t got = file.reader->read_at(file.position, read_ahead.data(), length, error);
+    if (got < 0) {
+        last_error = error;
+        return false;
     }
+    if (got == 0) {
+        return false;
+    }
+    read_ahead_owner = &file;
+    file.window_start = file.position;
+    file.window_length = static_cast<std::uint32_t>(got);
+    return true;
 }
 
 }  // namespace
 
 FileHandle file_open(std::string_view name) {
-    const std::string host = host_path_for(name);
-    // Non-blocking, so that a FIFO or device put in a file's place can never hang the open.
-    const int fd = open(host.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
-        last_error = dos_code_for(errno);
-        return -1;
-    }
-    struct stat info {};
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        close(fd);
-        last_error = DOS_ACCESS_DENIED;
+    std::uint8_t error = 0;
+    std::unique_ptr<PackReader> reader = pack_source().open(pack_file_for(name), error);
+    if (!reader) {
+        last_error = error;
         return -1;
     }
     for (std::size_t i = 0; i < files.size(); ++i) {
-        if (files[i].fd < 0) {
-            files[i] = OpenFile{fd, 0, 0, 0, dos_size(info)};
+        if (!files[i].reader) {
+            const std::uint32_t size = dos_size(reader->size());
+            files[i] = OpenFile{std::move(reader), 0, 0, 0, size};
             return static_cast<FileHandle>(FIRST_HANDLE + static_cast<int>(i));
         }
     }
-    close(fd);
     last_error = DOS_TOO_MANY_OPEN_FILES;
     return -1;
 }
@@ -163,7 +135,6 @@ bool file_at_end(FileHandle handle) {
 
 void file_close(FileHandle handle) {
     if (OpenFile* file = file_for(handle)) {
-        close(file->fd);
         if (read_ahead_owner == file) {
             read_ahead_owner = nullptr;
         }
@@ -181,9 +152,6 @@ void set_dos_io_result(std::uint8_t code) { last_error = code; }
 
 void reset_dos_files() {
     for (OpenFile& file : files) {
-        if (file.fd >= 0) {
-            close(file.fd);
-        }
         file = {};
     }
     read_ahead_owner = nullptr;

@@ -20,8 +20,22 @@ constexpr std::size_t SAUCE_AUTHOR_OFFSET = 42;
 constexpr std::string_view DEFAULT_TITLE = "\"Untitled\"                         ";
 constexpr std::string_view DEFAULT_AUTHOR = "Anonymous           ";
 
+std::string catalogue_match;
+
 std::string keep_first(std::string_view text, std::size_t maximum) {
     return std::string(text.substr(0, maximum));
+}
+
+void scan_for(std::string_view patterns) {
+    int n = 0;
+    std::uint8_t code = dir_search_first(patterns, ATTRIBUTE_ARCHIVE);
+    // Further files beyond the tables' capacity are left out.
+    while (code == 0 && n < CATALOGUE_CAPACITY) {
+        ++n;
+        entry_names[static_cast<std::size_t>(n)] = keep_first(dir_search_found_name(), NAME_FIELD_MAX);
+        code = dir_search_next();
+    }
+    entry_count = static_cast<std::int16_t>(n);
 }
 
 }  // namespace
@@ -35,16 +49,19 @@ void empty_catalogue() {
     entry_count = 0;
 }
 
+std::string art_file_patterns() { return std::string(LIT_FILES) + "," + std::string(ART_FILES); }
+
+void set_catalogue_match(std::string_view patterns) { catalogue_match = std::string(patterns); }
+
 void scan_catalogue() {
-    int n = 0;
-    std::uint8_t code = dir_search_first("*.LIT", ATTRIBUTE_ARCHIVE);
-    // Further files beyond the tables' capacity are left out.
-    while (code == 0 && n < CATALOGUE_CAPACITY) {
-        ++n;
-        entry_names[static_cast<std::size_t>(n)] = keep_first(dir_search_found_name(), NAME_FIELD_MAX);
-        code = dir_search_next();
+    if (!catalogue_match.empty()) {
+        scan_for(catalogue_match);
+        return;
     }
-    entry_count = static_cast<std::int16_t>(n);
+    scan_for(LIT_FILES);
+    if (entry_count == 0) {
+        scan_for(ART_FILES);
+    }
 }
 
 SauceLabels sauce_labels_from_tail(const std::uint8_t* tail, std::size_t length) {

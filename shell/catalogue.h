@@ -1,8 +1,11 @@
-// The pack catalogue: every *.LIT file of the current directory with its SAUCE title and author.
+// The pack catalogue: the pack's art files with their SAUCE titles and authors. A pack holding
+// LIT files lists them; one holding none lists its art files of every kind; a match given on the
+// command line chooses instead.
 #pragma once
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 inline constexpr int CATALOGUE_CAPACITY = 400;
 inline constexpr std::size_t NAME_FIELD_MAX = 12;
@@ -15,6 +18,15 @@ extern std::array<std::string, CATALOGUE_CAPACITY + 1> entry_names;
 extern std::array<std::string, CATALOGUE_CAPACITY + 1> entry_titles;
 extern std::array<std::string, CATALOGUE_CAPACITY + 1> entry_authors;
 extern std::int16_t entry_count;
+
+inline constexpr std::string_view LIT_FILES = "*.LIT";
+inline constexpr std::string_view ART_FILES = "*.ANS,*.ASC,*.ICE,*.DIZ,*.NFO,*.TXT,*.BIN,*.XB,*.PCB,*.ADF,*.IDF,*.AVT";
+
+// Every kind of art file: LIT_FILES and ART_FILES.
+std::string art_file_patterns();
+
+// DOS wildcards, comma-separated ("*.ANS,*.ICE"), for the files to list; "" for the pack's own.
+void set_catalogue_match(std::string_view patterns);
 
 void empty_catalogue();
 void scan_catalogue();

@@ -123,7 +123,8 @@ TEST_F(ReadSauceLabelsTest, EachFileGetsItsRecordsLabelsOrTheDefaults) {
 }
 
 TEST_F(ReadSauceLabelsTest, EmptyPackHasNoEntries) {
-    pack.write("NOTES.TXT", sauce_record("Not a LIT file", "B"));
+    // No LIT file, and no art file of any kind either (those would be listed then).
+    pack.write("NOTES.DOC", sauce_record("Not an art file", "B"));
     build_catalogue();
     EXPECT_EQ(entry_count, 0);
     EXPECT_TRUE(entry_names[1].empty() && entry_titles[1].empty() && entry_authors[1].empty());

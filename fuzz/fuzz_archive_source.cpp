@@ -1,0 +1,87 @@
+// Any bytes as an archive pack: opening refuses with a one-line, printable reason or lists the
+// members; every listed member then opens and reads through the DOS file operations as exactly
+// its size in bytes, from the start and again from its last 128 bytes, the same both times.
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "fuzz/fuzz_check.h"
+#include "platform/archive_source.h"
+#include "platform/dos_directory.h"
+#include "platform/dos_files.h"
+#include "platform/machine.h"
+
+namespace {
+
+constexpr int MEMBERS_READ_MAX = 16;
+constexpr std::uint32_t BYTES_READ_MAX = 1 << 20;
+
+FUZZ_UNTRACED bool printable_line(const std::string& text) {
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c < 0x7F; });
+}
+
+void check_member(const std::string& name) {
+    const FileHandle handle = file_open(name);
+    FUZZ_CHECK(dos_io_result() == 0);
+    const std::uint32_t size = file_size(handle);
+    const std::uint32_t reading = std::min(size, BYTES_READ_MAX);
+    std::vector<std::uint8_t> bytes(reading);
+    std::uint32_t total = 0;
+    while (total < reading) {
+        const auto wanted = static_cast<std::uint16_t>(std::min<std::uint32_t>(reading - total, 4096));
+        const std::uint16_t got = file_read(handle, bytes.data() + total, wanted);
+        FUZZ_CHECK(dos_io_result() == 0);
+        FUZZ_CHECK(got == wanted);
+        total += got;
+    }
+    FUZZ_CHECK(file_at_end(handle) == (size == reading));
+    if (size == reading && size > 0) {
+        const std::uint32_t from = size > 128 ? size - 128 : 0;
+        std::array<std::uint8_t, 128> tail{};
+        file_seek(handle, from);
+        const std::uint16_t got = file_read(handle, tail.data(), 128);
+        FUZZ_CHECK(dos_io_result() == 0);
+        FUZZ_CHECK(got == size - from);
+        FUZZ_CHECK(std::equal(tail.begin(), tail.begin() + got, bytes.begin() + from));
+        // Back to the start: the archive is read again from its beginning.
+        file_seek(handle, 0);
+        std::uint8_t first = 0;
+        FUZZ_CHECK(file_read(handle, &first, 1) == 1 && dos_io_result() == 0);
+        FUZZ_CHECK(first == bytes[0]);
+    }
+    file_close(handle);
+    FUZZ_CHECK(dos_io_result() == 0);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const int fd = memfd_create("archive", MFD_CLOEXEC);
+    FUZZ_CHECK(fd >= 0);
+    FUZZ_CHECK(write(fd, data, size) == static_cast<ssize_t>(size));
+    std::string reason;
+    std::unique_ptr<PackSource> source = open_archive_source(fd, reason);
+    if (!source) {
+        FUZZ_CHECK(printable_line(reason));
+        return 0;
+    }
+    platform_startup(nullptr);
+    use_pack_source(std::move(source));
+    std::vector<std::string> names;
+    for (std::uint8_t code = dir_search_first("*.*,*", ATTRIBUTE_ARCHIVE); code == 0; code = dir_search_next()) {
+        names.push_back(dir_search_found_name());
+    }
+    for (std::size_t i = 0; i < names.size() && i < MEMBERS_READ_MAX; ++i) {
+        FUZZ_CHECK(locate_file(names[i]) == names[i]);
+        check_member(names[i]);
+    }
+    reset_dos_files();
+    use_pack_source(nullptr);
+    return 0;
+}

@@ -1,0 +1,317 @@
+// The emulated DOS over an archive: the directory search and file operations serve members as
+// they serve host files, and archives that cannot be read are refused when the pack opens.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "archive_support.h"
+#include "platform/archive_source.h"
+#include "platform/dos_directory.h"
+#include "platform/dos_files.h"
+#include "platform/machine.h"
+#include "platform/program_exit.h"
+#include "shell/catalogue.h"
+#include "test_support.h"
+
+namespace {
+
+using archive_support::Format;
+using archive_support::Member;
+using test_support::TempDir;
+
+std::string random_bytes(std::size_t count, unsigned seed) {
+    std::mt19937 generator(seed);
+    std::string bytes(count, '\0');
+    for (char& c : bytes) {
+        c = static_cast<char>(generator() & 0xFF);
+    }
+    return bytes;
+}
+
+class ArchiveSourceTest : public ::testing::Test {
+protected:
+    void SetUp() override { platform_startup(nullptr); }
+    void TearDown() override {
+        reset_dos_files();
+        use_pack_source(nullptr);
+        empty_catalogue();
+    }
+
+    // Makes the archive the pack; false (with the reason in `refusal`) when it is refused.
+    bool open(const std::filesystem::path& file) {
+        std::unique_ptr<PackSource> source = open_archive_source(file.string(), refusal);
+        if (!source) {
+            return false;
+        }
+        use_pack_source(std::move(source));
+        return true;
+    }
+
+    void open_new(Format format, const std::vector<Member>& members) {
+        archive_support::write_archive(pack / "pack", format, members);
+        ASSERT_TRUE(open(pack / "pack")) << refusal;
+    }
+
+    static std::vector<std::string> search(const std::string& pattern) {
+        std::vector<std::string> names;
+        for (std::uint8_t code = dir_search_first(pattern, ATTRIBUTE_ARCHIVE); code == 0; code = dir_search_next()) {
+            names.push_back(dir_search_found_name());
+        }
+        return names;
+    }
+
+    // The whole content of the file a DOS name opens, or "<error N>".
+    static std::string content_through_dos(const std::string& name) {
+        dos_io_result();
+        const FileHandle handle = file_open(name);
+        if (const std::uint8_t code = dos_io_result(); code != 0) {
+            return "<error " + std::to_string(code) + ">";
+        }
+        std::string content;
+        std::array<std::uint8_t, 4096> block{};
+        while (!file_at_end(handle)) {
+            const std::uint16_t got = file_read(handle, block.data(), block.size());
+            if (dos_io_result() != 0 || got == 0) {
+                content += "<read failed>";
+                break;
+            }
+            content.append(reinterpret_cast<const char*>(block.data()), got);
+        }
+        file_close(handle);
+        return content;
+    }
+
+    TempDir pack;
+    std::string refusal;
+};
+
+// ---- Members as files ----------------------------------------------------------------------
+
+class ArchiveFormatTest : public ArchiveSourceTest, public ::testing::WithParamInterface<Format> {};
+
+// Regular members at any depth, by base name; folders, links, hidden members are no files.
+TEST_P(ArchiveFormatTest, RegularMembersAreTheFilesByBaseName) {
+    const std::string one = "\x1b[31mONE\r\n" + test_support::sauce_record("Title of one", "Author one");
+    const std::string two = random_bytes(70'000, 2);  // longer than one read-ahead window
+    open_new(GetParam(), {
+                             {"art/", "", AE_IFDIR},
+                             {"art/ONE.LIT", one},
+                             {"deep/er/two.lit", two},
+                             {"TOP.ANS", "top"},
+                             {".hidden.lit", "hidden"},
+                             {"__MACOSX/art/._ONE.LIT", "resource fork"},
+                             {"link.lit", "", AE_IFLNK, "art/ONE.LIT"},
+                             {"Long Name.lit", "long"},
+                             {"EMPTY.LIT", ""},
+                         });
+    EXPECT_EQ(search("*.LIT"), (std::vector<std::string>{"EMPTY.LIT", "LONGNA~1.LIT", "ONE.LIT", "TWO.LIT"}));
+    EXPECT_EQ(search("*.*"), (std::vector<std::string>{"EMPTY.LIT", "LONGNA~1.LIT", "ONE.LIT", "TOP.ANS", "TWO.LIT"}));
+    EXPECT_EQ(content_through_dos("ONE.LIT"), one);
+    EXPECT_EQ(content_through_dos("two.lit"), two);  // DOS names ignore case
+    EXPECT_EQ(content_through_dos("LONGNA~1.LIT"), "long");
+    EXPECT_EQ(content_through_dos("EMPTY.LIT"), "");
+    EXPECT_EQ(content_through_dos("LINK.LIT"), "<error 2>");
+    EXPECT_EQ(content_through_dos("MISSING.LIT"), "<error 2>");
+    EXPECT_EQ(locate_file("ONE.LIT"), "ONE.LIT");
+    EXPECT_EQ(locate_file("art"), "");
+    EXPECT_EQ(locate_file("MISSING.LIT"), "");
+
+    scan_catalogue();
+    read_sauce_labels();
+    ASSERT_EQ(entry_count, 4);
+    EXPECT_EQ(entry_names[3], "ONE.LIT");
+    EXPECT_EQ(entry_titles[3], "Title of one" + std::string(22, '\0'));
+    EXPECT_EQ(entry_authors[3], "Author one" + std::string(6, '\0'));
+    EXPECT_EQ(entry_titles[4], test_support::DEFAULT_TITLE);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, ArchiveFormatTest,
+                         ::testing::Values(Format::zip, Format::tar_gz, Format::seven_zip, Format::cpio),
+                         [](const auto& format) {
+                             switch (format.param) {
+                             case Format::zip: return std::string("zip");
+                             case Format::tar_gz: return std::string("tar_gz");
+                             case Format::seven_zip: return std::string("seven_zip");
+                             case Format::cpio: return std::string("cpio");
+                             }
+                             return std::string("unknown");
+                         });
+
+// Members of one base name in different folders are told apart as files of one name that
+// differ in case are in a folder: the first in directory order keeps the name, the others get
+// aliases, and each name opens its own member.
+TEST_F(ArchiveSourceTest, MembersOfOneNameGetAliasesInTheirOrder) {
+    open_new(Format::zip, {{"a/X.LIT", "first"}, {"b/x.lit", "lower"}, {"c/X.LIT", "third"}, {"d/Y.LIT", "y"}});
+    EXPECT_EQ(search("*.LIT"), (std::vector<std::string>{"X.LIT", "X~1.LIT", "X~2.LIT", "Y.LIT"}));
+    EXPECT_EQ(content_through_dos("X.LIT"), "first");
+    EXPECT_EQ(content_through_dos("X~1.LIT"), "third");
+    EXPECT_EQ(content_through_dos("X~2.LIT"), "lower");
+}
+
+// Whatever the order of seeks and reads (forwards, backwards, into the last 128 bytes kept from
+// the opening, across their start, past the end), a member reads as its bytes.
+TEST_F(ArchiveSourceTest, SeeksAndReadsInAnyOrderGiveTheMembersBytes) {
+    const std::string data = random_bytes(300'000, 7);
+    open_new(Format::zip, {{"before.bin", random_bytes(5000, 1)}, {"BIG.LIT", data}, {"after.bin", "x"}});
+    search("*.*");
+    const FileHandle handle = file_open("BIG.LIT");
+    ASSERT_EQ(dos_io_result(), 0);
+    ASSERT_EQ(file_size(handle), data.size());
+
+    const std::uint32_t size = static_cast<std::uint32_t>(data.size());
+    const std::vector<std::pair<std::uint32_t, std::uint16_t>> fixed = {
+        {size - 128, 128}, {0, 1000}, {1000, 60000}, {size - 200, 150}, {size - 200, 200}, {size - 1, 10},
+        {200'000, 4096},  {10, 10},   {size, 10},    {size - 128, 300},
+    };
+    std::vector<std::pair<std::uint32_t, std::uint16_t>> steps = fixed;
+    std::mt19937 generator(11);
+    for (int i = 0; i < 60; ++i) {
+        steps.emplace_back(generator() % (size + 100), static_cast<std::uint16_t>(generator() % 20000));
+    }
+    std::vector<std::uint8_t> buffer(65535);
+    for (const auto& [position, count] : steps) {
+        file_seek(handle, position);
+        const std::uint16_t got = file_read(handle, buffer.data(), count);
+        ASSERT_EQ(dos_io_result(), 0) << position;
+        const std::size_t expected = position >= size ? 0 : std::min<std::size_t>(count, size - position);
+        ASSERT_EQ(got, expected) << position << " " << count;
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(buffer.data()), got), data.substr(std::min<std::size_t>(position, size), got))
+            << position << " " << count;
+        EXPECT_EQ(file_at_end(handle), position + got >= size);
+    }
+    file_close(handle);
+}
+
+// Several members open at once each keep their own place in the archive.
+TEST_F(ArchiveSourceTest, OpenMembersReadIndependently) {
+    const std::string a = random_bytes(150'000, 3);
+    const std::string b = random_bytes(150'000, 4);
+    open_new(Format::tar_gz, {{"A.LIT", a}, {"B.LIT", b}});
+    search("*.LIT");
+    const FileHandle first = file_open("A.LIT");
+    const FileHandle second = file_open("B.LIT");
+    ASSERT_EQ(dos_io_result(), 0);
+    std::string read_a;
+    std::string read_b;
+    std::vector<std::uint8_t> block(10'000);
+    while (!file_at_end(first) || !file_at_end(second)) {
+        read_a.append(reinterpret_cast<const char*>(block.data()), file_read(first, block.data(), 10'000));
+        read_b.append(reinterpret_cast<const char*>(block.data()), file_read(second, block.data(), 7'000));
+        ASSERT_EQ(dos_io_result(), 0);
+    }
+    EXPECT_EQ(read_a, a);
+    EXPECT_EQ(read_b, b);
+    file_close(first);
+    file_close(second);
+}
+
+// ---- Archives that cannot be read ----------------------------------------------------------
+
+std::string zip_of(const TempDir& dir, const std::vector<Member>& members) {
+    archive_support::write_archive(dir / "whole.zip", Format::zip, members);
+    return test_support::read_host_file(dir / "whole.zip");
+}
+
+struct RefusalCase {
+    const char* name;
+    std::string (*bytes)(const TempDir& dir);
+    const char* reason;  // part of the refusal's reason
+};
+
+const RefusalCase REFUSALS[] = {
+    {"truncated",
+     [](const TempDir& dir) {
+         const std::string whole = zip_of(dir, {{"ART.LIT", random_bytes(100'000, 5)}});
+         return whole.substr(0, whole.size() / 2);
+     },
+     "ART.LIT: "},
+    {"corrupt_data",
+     [](const TempDir& dir) {
+         std::string whole = zip_of(dir, {{"ART.LIT", std::string(20'000, 'a') + random_bytes(20'000, 6)}});
+         for (std::size_t i = 200; i < 260; ++i) {
+             whole[i] = static_cast<char>(whole[i] ^ 0x5A);
+         }
+         return whole;
+     },
+     "ART.LIT: "},
+    {"cut_in_a_header",
+     [](const TempDir& dir) {
+         const std::string whole = zip_of(dir, {{"A.LIT", "a"}, {"B.LIT", random_bytes(1000, 8)}});
+         return whole.substr(0, 80);
+     },
+     "runcated"},
+    {"not_an_archive", [](const TempDir&) { return std::string("just some words, no archive at all\n"); }, "nrecognized"},
+};
+
+class ArchiveRefusalTest : public ArchiveSourceTest, public ::testing::WithParamInterface<RefusalCase> {};
+
+TEST_P(ArchiveRefusalTest, IsRefusedWithItsReason) {
+    pack.write("bad.zip", GetParam().bytes(pack));
+    EXPECT_FALSE(open(pack / "bad.zip"));
+    EXPECT_NE(refusal.find(GetParam().reason), std::string::npos) << refusal;
+    EXPECT_EQ(refusal.find('\n'), std::string::npos) << refusal;
+}
+
+INSTANTIATE_TEST_SUITE_P(Archives, ArchiveRefusalTest, ::testing::ValuesIn(REFUSALS),
+                         [](const auto& refusal_case) { return std::string(refusal_case.param.name); });
+
+// An encrypted member cannot be read without its password, which packview never asks for.
+TEST_F(ArchiveSourceTest, EncryptedMemberIsRefused) {
+    pack.write("SECRET.LIT", "hidden art");
+    pack.write("OPEN.LIT", "open art");
+    const std::string command = "cd '" + pack.path().string() + "' && zip -q -P password locked.zip OPEN.LIT && zip -q -e -P password locked.zip SECRET.LIT";
+    if (std::system("command -v zip >/dev/null") != 0) {
+        GTEST_SKIP() << "the zip tool is not installed";
+    }
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    EXPECT_FALSE(open(pack / "locked.zip"));
+    EXPECT_NE(refusal.find("encrypted"), std::string::npos) << refusal;
+}
+
+// A member name made to steer a terminal reaches the message as plain characters.
+TEST_F(ArchiveSourceTest, RefusalReasonHoldsNoControlCharacters) {
+    std::string whole = zip_of(pack, {{"\x1b]0;owned\x07.LIT", std::string(20'000, 'a') + random_bytes(20'000, 6)}});
+    for (std::size_t i = 200; i < 260; ++i) {
+        whole[i] = static_cast<char>(whole[i] ^ 0x5A);
+    }
+    pack.write("bad.zip", whole);
+    ASSERT_FALSE(open(pack / "bad.zip"));
+    EXPECT_NE(refusal.find("?]0;owned?.LIT"), std::string::npos) << refusal;
+    for (const char c : refusal) {
+        EXPECT_TRUE(c >= 0x20 && c < 0x7F) << static_cast<int>(c);
+    }
+}
+
+// ---- A member that fails while it is read ---------------------------------------------------
+
+// The archive was whole when the pack opened and is cut short afterwards: reading the member
+// then is a read fault, the run-time stop of a host file that fails.
+TEST_F(ArchiveSourceTest, MemberThatFailsWhileReadIsAReadFault) {
+    open_new(Format::zip, {{"ART.LIT", random_bytes(200'000, 9)}});
+    search("*.LIT");
+    std::filesystem::resize_file(pack / "pack", 1000);
+    const FileHandle handle = file_open("ART.LIT");
+    ASSERT_EQ(dos_io_result(), 0);
+    std::vector<std::uint8_t> block(4096);
+    std::uint8_t code = 0;
+    for (int i = 0; i < 100 && code == 0 && !file_at_end(handle); ++i) {
+        file_read(handle, block.data(), 4096);
+        code = dos_io_result();
+    }
+    EXPECT_EQ(code, DOS_READ_FAULT);
+
+    set_dos_io_result(DOS_READ_FAULT);
+    try {
+        io_failure_stop("read", "ART.LIT");
+        ADD_FAILURE() << "no stop";
+    } catch (const ProgramExit& stop) {
+        EXPECT_EQ(stop.code, DOS_READ_FAULT);
+    }
+    file_close(handle);
+}
+
+}  // namespace

@@ -1,0 +1,60 @@
+// Which files a pack lists: its LIT files; when it holds none, its art files of every kind; or
+// what a match chooses.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/machine.h"
+#include "shell/catalogue.h"
+#include "test_support.h"
+
+namespace {
+
+struct KindsCase {
+    const char* label;
+    std::vector<std::string> files;
+    std::string match;
+    std::vector<std::string> listed;
+};
+
+const std::vector<KindsCase> CASES = {
+    {"lit files alone are listed as ever", {"B.LIT", "a.lit", "C.ANS", "D.TXT"}, "", {"A.LIT", "B.LIT"}},
+    {"only ANS files", {"b.ans", "A.ANS", "c.Ans"}, "", {"A.ANS", "B.ANS", "C.ANS"}},
+    {"every art kind, in directory order, case ignored",
+     {"l.avt", "a.ans", "b.asc", "c.ice", "d.diz", "e.nfo", "f.txt", "g.bin", "h.xb", "i.pcb", "j.adf", "k.idf",
+      "m.doc", "n.exe", "o.ansi", "p", "q.lite", "file_id.DIZ"},
+     "",
+     {"A.ANS", "B.ASC", "C.ICE", "D.DIZ", "E.NFO", "F.TXT", "FILE_ID.DIZ", "G.BIN", "H.XB", "I.PCB", "J.ADF", "K.IDF",
+      "L.AVT"}},
+    {"long art names by their aliases", {"Long Name.ans", "x.nfo"}, "", {"LONGNA~1.ANS", "X.NFO"}},
+    {"no art at all", {"m.doc", "n.exe", "readme"}, "", {}},
+    {"a match lists what it matches", {"A.LIT", "B.ANS", "C.ICE", "D.TXT"}, "*.ANS,*.ICE", {"B.ANS", "C.ICE"}},
+    {"a match of other kinds", {"A.LIT", "M.DOC", "N.ME"}, "*.DOC,*.ME", {"M.DOC", "N.ME"}},
+    {"a match with wildcards in the name", {"AB1.ANS", "AB2.ANS", "AC1.ANS", "AB1.ICE"}, "AB?.*", {"AB1.ANS", "AB1.ICE", "AB2.ANS"}},
+    {"a match that finds nothing", {"A.LIT", "B.ANS"}, "*.XYZ", {}},
+    {"a match with empty parts", {"A.LIT", "B.ANS"}, ",*.ANS,,", {"B.ANS"}},
+};
+
+TEST(CatalogueKindsTest, PackListsItsArtFiles) {
+    for (const KindsCase& c : CASES) {
+        test_support::TempDir pack;
+        for (const std::string& name : c.files) {
+            pack.write(name, "art");
+        }
+        platform_startup(nullptr);
+        test_support::ChdirGuard in_pack(pack.path());
+        empty_catalogue();
+        set_catalogue_match(c.match);
+        scan_catalogue();
+        std::vector<std::string> listed;
+        for (int i = 1; i <= entry_count; ++i) {
+            listed.push_back(entry_names[static_cast<std::size_t>(i)]);
+        }
+        EXPECT_EQ(listed, c.listed) << c.label;
+        set_catalogue_match("");
+        empty_catalogue();
+    }
+}
+
+}  // namespace

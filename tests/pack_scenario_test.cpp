@@ -1,0 +1,327 @@
+// Runs of the real binary over packs of every kind: archives, folders of art other than LIT
+// files, one file, a match; an archive bomb; archives that cannot be read.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "archive_support.h"
+#include "pty_support.h"
+#include "shell/menu.h"
+#include "test_support.h"
+
+namespace {
+
+using archive_support::Format;
+using archive_support::Member;
+using test_support::Snapshot;
+using test_support::TempDir;
+
+struct HeadlessRun {
+    pty_support::LimitedRun run;
+    double seconds = 0;
+    std::unique_ptr<TempDir> snapshots = std::make_unique<TempDir>();
+    Snapshot snapshot(const std::string& name) const { return test_support::read_snapshot(*snapshots / name); }
+    std::set<std::string> files() const {
+        std::set<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(snapshots->path())) {
+            names.insert(entry.path().filename().string());
+        }
+        return names;
+    }
+};
+
+HeadlessRun run_headless(const std::filesystem::path& pack, const std::string& script,
+                         const std::vector<std::string>& extra = {}, int limit_ms = 60'000) {
+    HeadlessRun result;
+    std::vector<std::string> arguments = {"--headless", "--keys", script, "--snapshots", result.snapshots->path().string()};
+    arguments.insert(arguments.end(), extra.begin(), extra.end());
+    arguments.push_back(pack.string());
+    const auto start = std::chrono::steady_clock::now();
+    result.run = pty_support::run_limited(arguments, limit_ms);
+    result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return result;
+}
+
+// The name fields of the menu's six window rows, blanks trimmed.
+std::vector<std::string> menu_names(const Snapshot& s) {
+    std::vector<std::string> names;
+    for (int row = 0; row < LIST_ROWS; ++row) {
+        std::string name = s.characters(NAME_FIELD_COLUMN, LIST_FIRST_SCREEN_ROW + row, 12);
+        name.erase(name.find_last_not_of(' ') + 1);
+        if (!name.empty()) {
+            names.push_back(name);
+        }
+    }
+    return names;
+}
+
+// Every snapshot of a run, by file name.
+std::vector<std::pair<std::string, std::string>> all_snapshots(const HeadlessRun& run) {
+    std::vector<std::pair<std::string, std::string>> snapshots;
+    for (const std::string& name : run.files()) {
+        snapshots.emplace_back(name, test_support::read_host_file(*run.snapshots / name));
+    }
+    return snapshots;
+}
+
+const std::string VIEW_EVERYTHING = "snap enter snap end snap esc down enter snap down snap esc snap";
+
+// ---- Archives show what folders show -------------------------------------------------------
+
+// Art files of the same names in a folder and in archives of several formats (in folders
+// inside the archive): the menu, every viewing and every snapshot are the same.
+TEST(PackScenarioTest, ArchiveShowsTheSameScreensAsAFolder) {
+    std::vector<std::pair<std::string, std::string>> art = {
+        {"CITY.LIT", "\x1b[1;33mCity lights\r\n\x1b[44m blue \x1b[0m\r\n" + test_support::sauce_record("City", "Anna")},
+        {"long.lit", [] {
+             std::string lines;
+             for (int i = 1; i <= 200; ++i) {
+                 lines += "\x1b[3" + std::to_string(i % 8) + "mline " + std::to_string(i) + "\r\n";
+             }
+             return lines;
+         }()},
+        {"Nameless Wonder.lit", "\x1b[5;35mblink\x1b[0m"},
+    };
+    TempDir folder;
+    std::vector<Member> members;
+    for (const auto& [name, bytes] : art) {
+        folder.write(name, bytes);
+        members.emplace_back("pack/sub/" + name, bytes);
+    }
+    const HeadlessRun from_folder = run_headless(folder.path(), VIEW_EVERYTHING);
+    ASSERT_EQ(from_folder.run.status, 124 << 8) << from_folder.run.err;
+    EXPECT_EQ(menu_names(from_folder.snapshot("0001.json")), (std::vector<std::string>{"CITY.LIT", "LONG.LIT", "NAMELE~1.LIT"}));
+    EXPECT_EQ(from_folder.snapshot("0002.json").characters(1, 1, 11), "City lights");
+
+    for (const Format format : {Format::zip, Format::tar_gz, Format::seven_zip}) {
+        TempDir holder;
+        archive_support::write_archive(holder / "pack.arc", format, members);
+        const HeadlessRun from_archive = run_headless(holder / "pack.arc", VIEW_EVERYTHING);
+        ASSERT_EQ(from_archive.run.status, 124 << 8) << from_archive.run.err;
+        EXPECT_EQ(all_snapshots(from_archive), all_snapshots(from_folder)) << static_cast<int>(format);
+    }
+}
+
+// Real art from the corpus, zipped as a group would: the menu lists it with its SAUCE labels
+// and each file views as it does from a folder.
+TEST(PackScenarioTest, ZipOfRealArtViewsAsTheFolder) {
+    const std::filesystem::path corpus = PACKVIEW_CORPUS_DIR;
+    if (!std::filesystem::is_directory(corpus)) {
+        GTEST_SKIP() << "no corpus of real art at " << corpus;
+    }
+    TempDir folder;
+    std::vector<Member> members;
+    for (const auto& entry : std::filesystem::directory_iterator(corpus)) {
+        if (entry.path().extension() == ".ans") {
+            const std::string bytes = test_support::read_host_file(entry.path());
+            folder.write(entry.path().filename().string(), bytes);
+            members.emplace_back("ART/" + entry.path().filename().string(), bytes);
+        }
+    }
+    ASSERT_GE(members.size(), 6u);
+    TempDir holder;
+    archive_support::write_archive(holder / "PACK.ZIP", Format::zip, members);
+
+    std::string script = "snap";
+    for (std::size_t i = 0; i < members.size(); ++i) {
+        script += " enter snap end snap esc down";
+    }
+    const HeadlessRun from_folder = run_headless(folder.path(), script);
+    const HeadlessRun from_zip = run_headless(holder / "PACK.ZIP", script);
+    ASSERT_EQ(from_zip.run.status, 124 << 8) << from_zip.run.err;
+    const Snapshot menu = from_zip.snapshot("0001.json");
+    EXPECT_EQ(menu_names(menu).size(), 6u);
+    // acknowledgements.ans comes first and carries a SAUCE title.
+    EXPECT_EQ(menu.characters(NAME_FIELD_COLUMN, LIST_FIRST_SCREEN_ROW, 12), "ACKNOW~1.ANS");
+    EXPECT_EQ(menu.characters(TITLE_FIELD_COLUMN, LIST_FIRST_SCREEN_ROW, 16), "Acknowledgements");
+    EXPECT_EQ(from_zip.files().size(), 2 * members.size() + 2);
+    EXPECT_EQ(all_snapshots(from_zip), all_snapshots(from_folder));
+}
+
+// ---- Which files are listed ----------------------------------------------------------------
+
+struct ListingCase {
+    const char* label;
+    std::vector<std::string> files;
+    std::vector<std::string> options;
+    std::vector<std::string> listed;
+};
+
+TEST(PackScenarioTest, FoldersAndArchivesListTheirArt) {
+    const std::vector<ListingCase> cases = {
+        {"only ANS files", {"b.ans", "A.ANS", "c.ans"}, {}, {"A.ANS", "B.ANS", "C.ANS"}},
+        {"LIT files among others", {"X.LIT", "Y.ANS", "Z.TXT", "W.LIT"}, {}, {"W.LIT", "X.LIT"}},
+        {"mixed art without LIT", {"m.doc", "a.nfo", "b.bin", "FILE_ID.DIZ", "readme"}, {}, {"A.NFO", "B.BIN", "FILE_ID.DIZ"}},
+        {"--match", {"A.LIT", "B.ANS", "C.ICE", "D.TXT"}, {"--match", "*.ANS,*.ICE"}, {"B.ANS", "C.ICE"}},
+        {"--match=", {"A.LIT", "B.ANS", "N.ME"}, {"--match=*.ME"}, {"N.ME"}},
+    };
+    for (const ListingCase& c : cases) {
+        TempDir folder;
+        std::vector<Member> members;
+        for (const std::string& name : c.files) {
+            folder.write(name, "art of " + name);
+            members.emplace_back("dir/" + name, "art of " + name);
+        }
+        TempDir holder;
+        archive_support::write_archive(holder / "pack.zip", Format::zip, members);
+        for (const std::filesystem::path& pack : {folder.path(), holder / "pack.zip"}) {
+            const HeadlessRun run = run_headless(pack, "snap", c.options);
+            ASSERT_EQ(run.run.status, 124 << 8) << c.label << ": " << run.run.err;
+            EXPECT_EQ(menu_names(run.snapshot("0001.json")), c.listed) << c.label << " in " << pack;
+        }
+    }
+}
+
+// One art file is a pack of that file alone, whatever lies beside it.
+TEST(PackScenarioTest, OneFileIsAPackOfThatFile) {
+    TempDir folder;
+    folder.write("ONE.ANS", "\x1b[1;32mjust this one" + test_support::sauce_record("The one", "Me"));
+    folder.write("OTHER.ANS", "other");
+    folder.write("THIRD.LIT", "a LIT file");
+    const HeadlessRun run = run_headless(folder / "ONE.ANS", "snap enter snap");
+    ASSERT_EQ(run.run.status, 124 << 8) << run.run.err;
+    const Snapshot menu = run.snapshot("0001.json");
+    EXPECT_EQ(menu_names(menu), std::vector<std::string>{"ONE.ANS"});
+    EXPECT_EQ(menu.characters(TITLE_FIELD_COLUMN, LIST_FIRST_SCREEN_ROW, 7), "The one");
+    EXPECT_EQ(run.snapshot("0002.json").characters(1, 1, 13), "just this one");
+
+    const HeadlessRun lit = run_headless(folder / "THIRD.LIT", "snap");
+    ASSERT_EQ(lit.run.status, 124 << 8) << lit.run.err;
+    EXPECT_EQ(menu_names(lit.snapshot("0001.json")), std::vector<std::string>{"THIRD.LIT"});
+}
+
+TEST(PackScenarioTest, MatchWithoutPatternsIsAUsageError) {
+    TempDir folder;
+    for (const std::vector<std::string>& arguments :
+         std::vector<std::vector<std::string>>{{"--headless", "--match", ",", folder.path().string()},
+                                               {"--headless", "--match=", folder.path().string()},
+                                               {"--render", "x.ans", "--match", "*.ANS"}}) {
+        const test_support::RunResult result = test_support::run_packview(arguments);
+        EXPECT_EQ(result.status, 2) << arguments[1];
+        EXPECT_NE(result.err.find("--match"), std::string::npos) << result.err;
+    }
+}
+
+// ---- A bomb --------------------------------------------------------------------------------
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool SANITIZED = true;
+#else
+constexpr bool SANITIZED = false;
+#endif
+
+// A member of 1 GiB of zeros in a ZIP of about 1 MB: the menu comes up within bounds of time and
+// memory, and the viewer shows its first page with the memory still bounded.
+TEST(PackScenarioTest, ZeroBombViewsWithinBoundedMemory) {
+    TempDir holder;
+    archive_support::write_zero_bomb(holder / "BOMB.ZIP", "BOMB.ANS", "\x1b[1;31mBOOM\r\n", 1023);
+    ASSERT_LT(std::filesystem::file_size(holder / "BOMB.ZIP"), 2'000'000u);
+    TempDir small;
+    small.write("SMALL.ANS", "\x1b[1;31mBOOM\r\n");
+
+    const HeadlessRun baseline = run_headless(small.path(), "snap enter snap");
+    const HeadlessRun start_up = run_headless(holder / "BOMB.ZIP", "snap");
+    ASSERT_EQ(start_up.run.status, 124 << 8) << start_up.run.err;
+    EXPECT_EQ(menu_names(start_up.snapshot("0001.json")), std::vector<std::string>{"BOMB.ANS"});
+    const HeadlessRun viewing = run_headless(holder / "BOMB.ZIP", "snap enter snap");
+    ASSERT_EQ(viewing.run.status, 124 << 8) << viewing.run.err;
+    EXPECT_EQ(viewing.snapshot("0002.json").characters(1, 1, 4), "BOOM");
+    EXPECT_EQ(viewing.snapshot("0002.json").screen, baseline.snapshot("0002.json").screen);
+
+    std::printf("bomb: start-up %.2f s, %ld KB peak; viewing %.2f s, %ld KB peak; small pack %ld KB peak\n",
+                start_up.seconds, start_up.run.peak_rss_kb, viewing.seconds, viewing.run.peak_rss_kb,
+                baseline.run.peak_rss_kb);
+    // Safety bounds, not speed: the start-up reads the gigabyte once, the viewing twice.
+    EXPECT_LT(start_up.seconds, 5.0);
+    EXPECT_LT(viewing.run.peak_rss_kb, baseline.run.peak_rss_kb + 8 * 1024);
+    if (!SANITIZED) {  // the address sanitizer's shadow memory and quarantine count as resident
+        EXPECT_LT(start_up.run.peak_rss_kb, 32 * 1024);
+        EXPECT_LT(viewing.run.peak_rss_kb, 32 * 1024);
+    }
+}
+
+// ---- Archives that cannot be read ----------------------------------------------------------
+
+std::string random_bytes(std::size_t count) {
+    std::string bytes(count, '\0');
+    std::uint32_t state = 12345;
+    for (char& c : bytes) {
+        state = state * 1103515245u + 12345u;
+        c = static_cast<char>(state >> 24);
+    }
+    return bytes;
+}
+
+struct BrokenArchive {
+    const char* label;
+    std::string file;  // name in the holder folder
+    const char* reason;
+};
+
+// Builds the broken archives of BROKEN in `holder`; false when a tool is missing.
+bool make_broken_archives(const TempDir& holder) {
+    archive_support::write_archive(holder / "whole.zip", Format::zip,
+                                   {{"GOOD.ANS", "good"}, {"ART.ANS", std::string(30'000, 'a') + random_bytes(30'000)}});
+    const std::string whole = test_support::read_host_file(holder / "whole.zip");
+    holder.write("truncated.zip", whole.substr(0, whole.size() * 2 / 3));
+    std::string corrupt = whole;
+    for (std::size_t i = 300; i < 340; ++i) {
+        corrupt[i] = static_cast<char>(corrupt[i] ^ 0x33);
+    }
+    holder.write("corrupt.zip", corrupt);
+    holder.write("SECRET.ANS", "secret art");
+    if (std::system("command -v zip >/dev/null") != 0) {
+        return false;
+    }
+    const std::string command = "cd '" + holder.path().string() + "' && zip -q -P password locked.zip SECRET.ANS";
+    return std::system(command.c_str()) == 0;
+}
+
+const BrokenArchive BROKEN[] = {
+    {"truncated", "truncated.zip", "ART.ANS: "},
+    {"corrupt", "corrupt.zip", "ART.ANS: "},
+    {"encrypted", "locked.zip", "SECRET.ANS is encrypted"},
+};
+
+// One line naming the archive and the reason, status 2, and nothing shown: no snapshot.
+TEST(PackScenarioTest, BrokenArchiveIsASetUpError) {
+    TempDir holder;
+    if (!make_broken_archives(holder)) {
+        GTEST_SKIP() << "the zip tool is not installed";
+    }
+    for (const BrokenArchive& broken : BROKEN) {
+        const std::string path = (holder / broken.file).string();
+        const HeadlessRun run = run_headless(path, "snap");
+        EXPECT_EQ(run.run.status, 2 << 8) << broken.label;
+        const std::string prefix = "packview: cannot open pack " + path + ": ";
+        EXPECT_EQ(run.run.err.substr(0, prefix.size()), prefix) << run.run.err;
+        EXPECT_NE(run.run.err.find(broken.reason), std::string::npos) << run.run.err;
+        EXPECT_EQ(std::count(run.run.err.begin(), run.run.err.end(), '\n'), 1) << run.run.err;
+        EXPECT_TRUE(run.run.out.empty()) << run.run.out;
+        EXPECT_TRUE(run.files().empty()) << broken.label;
+    }
+}
+
+// In a terminal the refusal comes before the terminal is set up: the message is all it gets.
+TEST(PackScenarioTest, BrokenArchiveLeavesTheTerminalUntouched) {
+    TempDir holder;
+    if (!make_broken_archives(holder)) {
+        GTEST_SKIP() << "the zip tool is not installed";
+    }
+    const std::string path = (holder / "corrupt.zip").string();
+    pty_support::PtyChild child({path});
+    ASSERT_TRUE(child.started());
+    ASSERT_TRUE(child.wait_exit(20'000));
+    EXPECT_TRUE(pty_support::exited_with(child.status(), 2)) << pty_support::describe_status(child.status());
+    const std::string& output = child.output();
+    EXPECT_EQ(output.substr(0, 27), "packview: cannot open pack ") << output;
+    EXPECT_EQ(output.find('\x1b'), std::string::npos) << output;
+    EXPECT_TRUE(pty_support::same_modes(child.modes_before(), child.modes_after()));
+}
+
+}  // namespace
