@@ -114,10 +114,12 @@ std::string encode_rows(const CommandLine& line, PageRef page, int rows) {
 
 // A file of a format beyond ANSI text: drawn through the viewer's dispatch over the DOS file
 // layer, with the file's own colours put into the DAC that the text encoding reads. Nothing when
-// the file is ANSI text (and for standard input, which has neither record nor extension).
-std::optional<ArtDrawing> draw_other_format(const std::string& file, PageRef page, std::uint16_t& rows_used,
+// the file is ANSI text, and for an input that is not a regular file (standard input, a pipe):
+// it can be read only once, front to back, so it has no record to look up and is read as text.
+std::optional<ArtDrawing> draw_other_format(const std::string& file, int fd, PageRef page, std::uint16_t& rows_used,
                                             std::string& reason) {
-    if (file == STANDARD_INPUT_NAME) {
+    struct stat input {};
+    if (file == STANDARD_INPUT_NAME || fstat(fd, &input) != 0 || !S_ISREG(input.st_mode)) {
         return std::nullopt;
     }
     try {
@@ -174,7 +176,7 @@ int run_render_command(const CommandLine& line) {
     }
     AnsiRenderer renderer;
     std::uint16_t rows_used = 1;
-    const std::optional<ArtDrawing> other = draw_other_format(file, page, rows_used, reason);
+    const std::optional<ArtDrawing> other = draw_other_format(file, fd, page, rows_used, reason);
     const bool drawn = other ? reason.empty() : draw_input(fd, renderer, page, reason);
     if (!other) {
         rows_used = renderer.writer.rows_used;

@@ -284,8 +284,8 @@ TEST(ArtLookViewingTest, FadeInEndsOnTheFilesColoursAndTheFoundPaletteComesBack)
     EXPECT_EQ(user_font()->rows[0x41 * FONT_MAX_HEIGHT], 0x41);
     fade_in_palette();
     for (int c = 0; c < 16; ++c) {
-        const PaletteEntry shown = read_dac_entry(ATTRIBUTE_DAC_INDEX[static_cast<std::size_t>(c)]);
-        EXPECT_EQ(shown, (PaletteEntry{static_cast<std::uint8_t>(c), static_cast<std::uint8_t>(2 * c),
+        const DacColour shown = read_dac_entry(ATTRIBUTE_DAC_INDEX[static_cast<std::size_t>(c)]);
+        EXPECT_EQ(shown, (DacColour{static_cast<std::uint8_t>(c), static_cast<std::uint8_t>(2 * c),
                                        static_cast<std::uint8_t>(63 - c)}))
             << "colour " << c;
     }

@@ -22,7 +22,7 @@ using test_support::Snapshot;
 using test_support::TempDir;
 
 struct HeadlessRun {
-    pty_support::LimitedRun run;
+    test_support::RunResult run;
     double seconds = 0;
     std::unique_ptr<TempDir> snapshots = std::make_unique<TempDir>();
     Snapshot snapshot(const std::string& name) const { return test_support::read_snapshot(*snapshots / name); }
@@ -42,7 +42,7 @@ HeadlessRun run_headless(const std::filesystem::path& pack, const std::string& s
     arguments.insert(arguments.end(), extra.begin(), extra.end());
     arguments.push_back(pack.string());
     const auto start = std::chrono::steady_clock::now();
-    result.run = pty_support::run_limited(arguments, limit_ms);
+    result.run = test_support::run_packview(arguments, {}, {}, limit_ms);
     result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     return result;
 }
@@ -94,7 +94,7 @@ TEST(PackScenarioTest, ArchiveShowsTheSameScreensAsAFolder) {
         members.emplace_back("pack/sub/" + name, bytes);
     }
     const HeadlessRun from_folder = run_headless(folder.path(), VIEW_EVERYTHING);
-    ASSERT_EQ(from_folder.run.status, 124 << 8) << from_folder.run.err;
+    ASSERT_EQ(from_folder.run.status, 124) << from_folder.run.err;
     EXPECT_EQ(menu_names(from_folder.snapshot("0001.json")), (std::vector<std::string>{"CITY.LIT", "LONG.LIT", "NAMELE~1.LIT"}));
     EXPECT_EQ(from_folder.snapshot("0002.json").characters(1, 1, 11), "City lights");
 
@@ -102,7 +102,7 @@ TEST(PackScenarioTest, ArchiveShowsTheSameScreensAsAFolder) {
         TempDir holder;
         archive_support::write_archive(holder / "pack.arc", format, members);
         const HeadlessRun from_archive = run_headless(holder / "pack.arc", VIEW_EVERYTHING);
-        ASSERT_EQ(from_archive.run.status, 124 << 8) << from_archive.run.err;
+        ASSERT_EQ(from_archive.run.status, 124) << from_archive.run.err;
         EXPECT_EQ(all_snapshots(from_archive), all_snapshots(from_folder)) << static_cast<int>(format);
     }
 }
@@ -133,7 +133,7 @@ TEST(PackScenarioTest, ZipOfRealArtViewsAsTheFolder) {
     }
     const HeadlessRun from_folder = run_headless(folder.path(), script);
     const HeadlessRun from_zip = run_headless(holder / "PACK.ZIP", script);
-    ASSERT_EQ(from_zip.run.status, 124 << 8) << from_zip.run.err;
+    ASSERT_EQ(from_zip.run.status, 124) << from_zip.run.err;
     const Snapshot menu = from_zip.snapshot("0001.json");
     EXPECT_EQ(menu_names(menu).size(), 6u);
     // acknowledgements.ans comes first and carries a SAUCE title.
@@ -171,7 +171,7 @@ TEST(PackScenarioTest, FoldersAndArchivesListTheirArt) {
         archive_support::write_archive(holder / "pack.zip", Format::zip, members);
         for (const std::filesystem::path& pack : {folder.path(), holder / "pack.zip"}) {
             const HeadlessRun run = run_headless(pack, "snap", c.options);
-            ASSERT_EQ(run.run.status, 124 << 8) << c.label << ": " << run.run.err;
+            ASSERT_EQ(run.run.status, 124) << c.label << ": " << run.run.err;
             EXPECT_EQ(menu_names(run.snapshot("0001.json")), c.listed) << c.label << " in " << pack;
         }
     }
@@ -184,14 +184,14 @@ TEST(PackScenarioTest, OneFileIsAPackOfThatFile) {
     folder.write("OTHER.ANS", "other");
     folder.write("THIRD.LIT", "a LIT file");
     const HeadlessRun run = run_headless(folder / "ONE.ANS", "snap enter snap");
-    ASSERT_EQ(run.run.status, 124 << 8) << run.run.err;
+    ASSERT_EQ(run.run.status, 124) << run.run.err;
     const Snapshot menu = run.snapshot("0001.json");
     EXPECT_EQ(menu_names(menu), std::vector<std::string>{"ONE.ANS"});
     EXPECT_EQ(menu.characters(TITLE_FIELD_COLUMN, LIST_FIRST_SCREEN_ROW, 7), "The one");
     EXPECT_EQ(run.snapshot("0002.json").characters(1, 1, 13), "just this one");
 
     const HeadlessRun lit = run_headless(folder / "THIRD.LIT", "snap");
-    ASSERT_EQ(lit.run.status, 124 << 8) << lit.run.err;
+    ASSERT_EQ(lit.run.status, 124) << lit.run.err;
     EXPECT_EQ(menu_names(lit.snapshot("0001.json")), std::vector<std::string>{"THIRD.LIT"});
 }
 
@@ -226,10 +226,10 @@ TEST(PackScenarioTest, ZeroBombViewsWithinBoundedMemory) {
 
     const HeadlessRun baseline = run_headless(small.path(), "snap enter snap");
     const HeadlessRun start_up = run_headless(holder / "BOMB.ZIP", "snap");
-    ASSERT_EQ(start_up.run.status, 124 << 8) << start_up.run.err;
+    ASSERT_EQ(start_up.run.status, 124) << start_up.run.err;
     EXPECT_EQ(menu_names(start_up.snapshot("0001.json")), std::vector<std::string>{"BOMB.ANS"});
     const HeadlessRun viewing = run_headless(holder / "BOMB.ZIP", "snap enter snap");
-    ASSERT_EQ(viewing.run.status, 124 << 8) << viewing.run.err;
+    ASSERT_EQ(viewing.run.status, 124) << viewing.run.err;
     EXPECT_EQ(viewing.snapshot("0002.json").characters(1, 1, 4), "BOOM");
     EXPECT_EQ(viewing.snapshot("0002.json").screen, baseline.snapshot("0002.json").screen);
 
@@ -297,7 +297,7 @@ TEST(PackScenarioTest, BrokenArchiveIsASetUpError) {
     for (const BrokenArchive& broken : BROKEN) {
         const std::string path = (holder / broken.file).string();
         const HeadlessRun run = run_headless(path, "snap");
-        EXPECT_EQ(run.run.status, 2 << 8) << broken.label;
+        EXPECT_EQ(run.run.status, 2) << broken.label;
         const std::string prefix = "packview: cannot open pack " + path + ": ";
         EXPECT_EQ(run.run.err.substr(0, prefix.size()), prefix) << run.run.err;
         EXPECT_NE(run.run.err.find(broken.reason), std::string::npos) << run.run.err;
