@@ -1,6 +1,6 @@
-// ANSI interpretation throughput: packview's interpreter beside libvterm, fed the same bytes in
-// the same 4096-byte blocks, each file drawn from a fresh start (our page blanked, libvterm's
-// 1500x80 screen reset).
+// ANSI interpretation throughput: packview's interpreter beside libvterm and beside a floor loop,
+// each fed the same stream (every file of a set behind a colour reset and a cursor home) in the
+// same 4096-byte blocks, into one page or one 1500x80 screen made ready before the timing.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -14,10 +14,12 @@
 #include <iterator>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "bench/synthetic_art.h"
 #include "platform/machine.h"
+#include "platform/screen_cell.h"
 #include "viewer/ansi_interpreter.h"
 #include "viewer/page_buffer.h"
 
@@ -111,33 +113,131 @@ bool skip_when_empty(benchmark::State& state, const ArtSet& set) {
     return false;
 }
 
-void draw_with_interpreter(AnsiRenderer& renderer, PageRef page, const std::vector<std::uint8_t>& bytes) {
-    begin_ansi_render(renderer, page, PAGE_ROWS);
+// Every file of a set behind a colour reset and a cursor home, as one stream: a reader that goes
+// from file to file without starting afresh sees just these bytes.
+constexpr std::string_view FILE_PREFIX = "\x1b[0m\x1b[H";
+
+std::vector<std::uint8_t> as_stream(const ArtSet& set) {
+    std::vector<std::uint8_t> stream;
+    for (const ArtFile& file : set) {
+        stream.insert(stream.end(), FILE_PREFIX.begin(), FILE_PREFIX.end());
+        stream.insert(stream.end(), file.bytes.begin(), file.bytes.end());
+    }
+    return stream;
+}
+
+template <typename Feed>
+void in_blocks(const std::vector<std::uint8_t>& bytes, Feed&& feed) {
     for (std::size_t at = 0; at < bytes.size(); at += ANSI_BLOCK_BYTES) {
-        interpret_ansi_block(renderer, bytes.data() + at, std::min<std::size_t>(ANSI_BLOCK_BYTES, bytes.size() - at));
-        finish_ansi_block(renderer);
+        feed(bytes.data() + at, std::min<std::size_t>(ANSI_BLOCK_BYTES, bytes.size() - at));
     }
 }
 
+// The stream through the interpreter into one page, blanked once before the timing.
 void interpreter(benchmark::State& state, const ArtSet& (*set_of)()) {
     const ArtSet& set = set_of();
     if (skip_when_empty(state, set)) {
         return;
     }
-    const PageRef page = bench_page();
+    const std::vector<std::uint8_t> stream = as_stream(set);
     AnsiRenderer renderer;
+    begin_ansi_render(renderer, bench_page(), PAGE_ROWS);
     for (auto _ : state) {
-        for (const ArtFile& file : set) {
-            draw_with_interpreter(renderer, page, file.bytes);
-            benchmark::DoNotOptimize(renderer.writer.rows_used);
-            benchmark::ClobberMemory();
-        }
+        in_blocks(stream, [&](const std::uint8_t* bytes, std::size_t count) {
+            interpret_ansi_block(renderer, bytes, count);
+            finish_ansi_block(renderer);
+        });
+        benchmark::DoNotOptimize(renderer.writer.rows_used);
+        benchmark::ClobberMemory();
     }
-    state.SetBytesProcessed(state.iterations() * total_bytes(set));
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(stream.size()));
     state.counters["files"] = static_cast<double>(set.size());
 }
 
-// The viewer's own call: render_ansi_file reads each sample file through the emulated DOS.
+// The least any interpreter must do with the stream: find the bytes below 20h, draw every other
+// byte as a cell in the current attribute, follow CR and LF, and skip each escape sequence
+// without acting on it. It keeps no colour, so its page is not the art's.
+struct FloorReader {
+    static constexpr std::size_t COLUMNS = SCREEN_COLUMNS;
+    std::uint8_t* page = nullptr;
+    std::size_t row = 0;
+    std::size_t column = 0;
+    std::uint8_t attribute = 0x07;
+    bool in_sequence = false;
+
+    void read(const std::uint8_t* bytes, std::size_t count) {
+        const std::uint8_t* const end = bytes + count;
+        const std::uint8_t* at = bytes;
+        while (at < end) {
+            if (in_sequence) {
+                // Parameters and intermediates run to the final byte, 40h..7Eh.
+                while (at < end && (*at < 0x40 || *at > 0x7E || *at == '[')) {
+                    ++at;
+                }
+                if (at < end) {
+                    in_sequence = false;
+                    ++at;
+                }
+                continue;
+            }
+            const std::uint8_t* run = at;
+            while (at < end && *at >= 0x20) {
+                ++at;
+            }
+            draw(run, at);
+            if (at == end) {
+                break;
+            }
+            const std::uint8_t control = *at++;
+            if (control == 0x1B) {
+                in_sequence = true;
+            } else if (control == '\n') {
+                row = row + 1 < PAGE_ROWS ? row + 1 : row;
+            } else if (control == '\r') {
+                column = 0;
+            } else {
+                draw(&control, &control + 1);
+            }
+        }
+    }
+
+    void draw(const std::uint8_t* from, const std::uint8_t* to) {
+        while (from < to) {
+            const std::size_t count = std::min<std::size_t>(static_cast<std::size_t>(to - from), COLUMNS - column);
+            std::uint8_t* cell = page + (row * COLUMNS + column) * CELL_BYTES;
+            for (std::size_t i = 0; i < count; ++i) {
+                cell[2 * i] = from[i];
+                cell[2 * i + 1] = attribute;
+            }
+            from += count;
+            column += count;
+            if (column == COLUMNS) {
+                column = 0;
+                row = row + 1 < PAGE_ROWS ? row + 1 : row;
+            }
+        }
+    }
+};
+
+void floor_loop(benchmark::State& state, const ArtSet& (*set_of)()) {
+    const ArtSet& set = set_of();
+    if (skip_when_empty(state, set)) {
+        return;
+    }
+    const std::vector<std::uint8_t> stream = as_stream(set);
+    std::vector<std::uint8_t> page(static_cast<std::size_t>(PAGE_ROWS) * ROW_BYTES);
+    FloorReader reader;
+    reader.page = page.data();
+    for (auto _ : state) {
+        in_blocks(stream, [&](const std::uint8_t* bytes, std::size_t count) { reader.read(bytes, count); });
+        benchmark::DoNotOptimize(reader.row);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(stream.size()));
+}
+
+// The viewer's own call: render_ansi_file reads each sample file through the emulated DOS (and
+// blanks the page for each, as the viewer does).
 void render_file_from_disk(benchmark::State& state) {
     const ArtSet& set = sample_pack();
     if (skip_when_empty(state, set)) {
@@ -162,10 +262,11 @@ void render_file_from_disk(benchmark::State& state) {
 }
 
 #ifdef PACKVIEW_HAVE_VTERM
-// A 1500-row, 80-column libvterm screen taking bytes as 8-bit characters, as the art is CP437.
+// A 1500-row, 80-column libvterm screen taking bytes as 8-bit characters, as the art is CP437,
+// reset once when it is made.
 class VtermScreen {
 public:
-    VtermScreen() : vt_(vterm_new(PAGE_ROWS, 80)) {
+    VtermScreen() : vt_(vterm_new(PAGE_ROWS, SCREEN_COLUMNS)) {
         vterm_set_utf8(vt_, 0);
         vterm_output_set_callback(vt_, &VtermScreen::discard_output, nullptr);
         screen_ = vterm_obtain_screen(vt_);
@@ -175,15 +276,12 @@ public:
     VtermScreen(const VtermScreen&) = delete;
     VtermScreen& operator=(const VtermScreen&) = delete;
 
-    void draw(const std::vector<std::uint8_t>& bytes) {
-        vterm_screen_reset(screen_, 1);
-        for (std::size_t at = 0; at < bytes.size(); at += ANSI_BLOCK_BYTES) {
-            vterm_input_write(vt_, reinterpret_cast<const char*>(bytes.data() + at),
-                              std::min<std::size_t>(ANSI_BLOCK_BYTES, bytes.size() - at));
-        }
+    void write(const std::uint8_t* bytes, std::size_t count) {
+        vterm_input_write(vt_, reinterpret_cast<const char*>(bytes), count);
     }
-    void draw_file(const std::string& path) {
-        vterm_screen_reset(screen_, 1);
+    // A file read with read() in the viewer's blocks, behind the same prefix as the streams.
+    void write_file(const std::string& path) {
+        write(reinterpret_cast<const std::uint8_t*>(FILE_PREFIX.data()), FILE_PREFIX.size());
         const int fd = open(path.c_str(), O_RDONLY);
         char block[ANSI_BLOCK_BYTES];
         for (ssize_t n; (n = read(fd, block, sizeof block)) > 0;) {
@@ -208,14 +306,13 @@ void vterm_peer(benchmark::State& state, const ArtSet& (*set_of)()) {
     if (skip_when_empty(state, set)) {
         return;
     }
+    const std::vector<std::uint8_t> stream = as_stream(set);
     VtermScreen screen;
     for (auto _ : state) {
-        for (const ArtFile& file : set) {
-            screen.draw(file.bytes);
-            benchmark::DoNotOptimize(screen.cursor_row());
-        }
+        in_blocks(stream, [&](const std::uint8_t* bytes, std::size_t count) { screen.write(bytes, count); });
+        benchmark::DoNotOptimize(screen.cursor_row());
     }
-    state.SetBytesProcessed(state.iterations() * total_bytes(set));
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(stream.size()));
     state.counters["files"] = static_cast<double>(set.size());
 }
 
@@ -227,7 +324,7 @@ void vterm_from_disk(benchmark::State& state) {
     VtermScreen screen;
     for (auto _ : state) {
         for (const ArtFile& file : set) {
-            screen.draw_file(file.path);
+            screen.write_file(file.path);
             benchmark::DoNotOptimize(screen.cursor_row());
         }
     }
@@ -241,12 +338,16 @@ void vterm_from_disk(benchmark::State& state) { state.SkipWithError("libvterm no
 }  // namespace
 
 BENCHMARK_CAPTURE(interpreter, samples, sample_pack);
+BENCHMARK_CAPTURE(floor_loop, samples, sample_pack);
 BENCHMARK_CAPTURE(vterm_peer, samples, sample_pack);
 BENCHMARK_CAPTURE(interpreter, corpus, corpus);
+BENCHMARK_CAPTURE(floor_loop, corpus, corpus);
 BENCHMARK_CAPTURE(vterm_peer, corpus, corpus);
 BENCHMARK_CAPTURE(interpreter, colour_dense, colour_dense);
+BENCHMARK_CAPTURE(floor_loop, colour_dense, colour_dense);
 BENCHMARK_CAPTURE(vterm_peer, colour_dense, colour_dense);
 BENCHMARK_CAPTURE(interpreter, plain_text, plain);
+BENCHMARK_CAPTURE(floor_loop, plain_text, plain);
 BENCHMARK_CAPTURE(vterm_peer, plain_text, plain);
 BENCHMARK(render_file_from_disk)->Name("interpreter/samples_from_disk");
 BENCHMARK(vterm_from_disk)->Name("vterm_peer/samples_from_disk");
