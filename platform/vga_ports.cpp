@@ -5,43 +5,46 @@
 namespace {
 
 DacTable dac;
-std::uint8_t read_index = 0;
-std::uint8_t write_index = 0;
-int read_component = 0;   // 0 red, 1 green, 2 blue
-int write_component = 0;
+static_assert(sizeof(DacTable) == 3 * DAC_ENTRIES, "the DAC is 256 red, green, blue triples");
+constexpr unsigned DAC_BYTES = 3 * DAC_ENTRIES;
+// The DAC's read and write positions as entry x 3 + component (0 red, 1 green, 2 blue): each data
+// access takes the next component, and after blue the next entry, wrapping after entry 255.
+unsigned read_position = 0;
+unsigned write_position = 0;
 // A read of the status port that repeats the previous read's value is a spin: the machine skips
 // to the next change of the retrace bit instead of burning host time.
 bool last_access_was_status_read = false;
 std::uint8_t last_status = 0;
 
-std::uint8_t& component(DacColour& colour, int which) {
-    return which == 0 ? colour.red : which == 1 ? colour.green : colour.blue;
-}
+std::uint8_t* dac_bytes() { return reinterpret_cast<std::uint8_t*>(dac.data()); }
 
 std::uint8_t input_status() {
     return in_vertical_retrace() ? VERTICAL_RETRACE_BIT : 0;
+}
+
+// A read of the input status port; a read that repeats the previous one's value is a spin, and
+// the machine skips to the next change of the retrace bit.
+std::uint8_t read_input_status() {
+    if (last_access_was_status_read && input_status() == last_status) {
+        advance_machine_time(next_retrace_change_us() - machine_time_us());
+    }
+    advance_machine_time(PORT_ACCESS_US);
+    last_access_was_status_read = true;
+    last_status = input_status();
+    return last_status;
 }
 
 }  // namespace
 
 std::uint8_t port_in(std::uint16_t port) {
     if (port == PORT_INPUT_STATUS) {
-        if (last_access_was_status_read && input_status() == last_status) {
-            advance_machine_time(next_retrace_change_us() - machine_time_us());
-        }
-        advance_machine_time(PORT_ACCESS_US);
-        last_access_was_status_read = true;
-        last_status = input_status();
-        return last_status;
+        return read_input_status();
     }
     last_access_was_status_read = false;
     advance_machine_time(PORT_ACCESS_US);
     if (port == PORT_DAC_DATA) {
-        const std::uint8_t value = component(dac[read_index], read_component);
-        if (++read_component == 3) {
-            read_component = 0;
-            ++read_index;
-        }
+        const std::uint8_t value = dac_bytes()[read_position];
+        read_position = read_position + 1 == DAC_BYTES ? 0 : read_position + 1;
         return value;
     }
     return 0xFF;  // an unconnected port
@@ -52,19 +55,14 @@ void port_out(std::uint16_t port, std::uint8_t value) {
     advance_machine_time(PORT_ACCESS_US);
     switch (port) {
     case PORT_DAC_READ_INDEX:
-        read_index = value;
-        read_component = 0;
+        read_position = 3u * value;
         break;
     case PORT_DAC_WRITE_INDEX:
-        write_index = value;
-        write_component = 0;
+        write_position = 3u * value;
         break;
     case PORT_DAC_DATA:
-        component(dac[write_index], write_component) = value & 0x3F;
-        if (++write_component == 3) {
-            write_component = 0;
-            ++write_index;
-        }
+        dac_bytes()[write_position] = value & 0x3F;
+        write_position = write_position + 1 == DAC_BYTES ? 0 : write_position + 1;
         break;
     default:
         break;
@@ -91,8 +89,7 @@ void reset_vga() {
     for (int i = 0; i < DAC_ENTRIES; ++i) {
         dac[static_cast<std::size_t>(i)] = power_on_dac_entry(i);
     }
-    read_index = write_index = 0;
-    read_component = write_component = 0;
+    read_position = write_position = 0;
     last_access_was_status_read = false;
     last_status = 0;
 }
