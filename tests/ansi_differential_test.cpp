@@ -232,9 +232,9 @@ void expect_same_drawing(const std::vector<std::vector<std::uint8_t>>& blocks, i
         ADD_FAILURE() << what << " (limit " << limit << "): first difference at row " << at / ROW_BYTES + 1
                       << ", column " << at % ROW_BYTES / 2 + 1 << (at % 2 ? " (attribute)" : " (character)");
     }
-    EXPECT_EQ(renderer.rows_used, reference.rows_used()) << what;
-    EXPECT_EQ(renderer.column, reference.column()) << what;
-    EXPECT_EQ(renderer.row, reference.row()) << what;
+    EXPECT_EQ(renderer.writer.rows_used, reference.rows_used()) << what;
+    EXPECT_EQ(renderer.writer.column, reference.column()) << what;
+    EXPECT_EQ(renderer.writer.row, reference.row()) << what;
     EXPECT_EQ(text_attribute, reference.attribute()) << what;
 }
 
