@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/console.h"
 #include "platform/dos_files.h"
 #include "platform/pc_colours.h"
@@ -166,6 +170,65 @@ void apply_sgr(const AnsiParser& sequence) {
     text_attribute = a;
 }
 
+// Cells from `cell` on get the count (>= 1) characters of text, each with the attribute. Only
+// those cells are written: a short run is stored as two stores of a fixed width that overlap
+// where the run is shorter than both together.
+void store_cells(std::uint8_t* cell, const std::uint8_t* text, std::size_t count, std::uint8_t attribute) {
+#if defined(__SSE2__)
+    const __m128i attributes = _mm_set1_epi8(static_cast<char>(attribute));
+    const auto load16 = [](const std::uint8_t* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); };
+    const auto load8 = [](const std::uint8_t* at) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(at)); };
+    const auto store16 = [](std::uint8_t* at, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(at), v); };
+    if (count >= 16) {
+        const auto sixteen = [&](std::size_t i) {
+            const __m128i characters = load16(text + i);
+            store16(cell + 2 * i, _mm_unpacklo_epi8(characters, attributes));
+            store16(cell + 2 * i + 16, _mm_unpackhi_epi8(characters, attributes));
+        };
+        std::size_t i = 0;
+        for (; i + 16 <= count; i += 16) {
+            sixteen(i);
+        }
+        if (i < count) {
+            sixteen(count - 16);
+        }
+        return;
+    }
+    if (count >= 8) {
+        store16(cell, _mm_unpacklo_epi8(load8(text), attributes));
+        store16(cell + 2 * (count - 8), _mm_unpacklo_epi8(load8(text + count - 8), attributes));
+        return;
+    }
+    if (count >= 4) {
+        const auto four = [&](std::size_t i) {
+            std::int32_t characters;
+            std::memcpy(&characters, text + i, sizeof characters);
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(cell + 2 * i), _mm_unpacklo_epi8(_mm_cvtsi32_si128(characters), attributes));
+        };
+        four(0);
+        four(count - 4);
+        return;
+    }
+#else
+    if (count >= 4) {
+        for (std::size_t i = 0; i < count; ++i) {
+            const auto word = static_cast<std::uint16_t>(text[i] | attribute << 8);
+            std::memcpy(cell + 2 * i, &word, sizeof word);
+        }
+        return;
+    }
+#endif
+    const auto one = [&](std::size_t i) {
+        const auto word = static_cast<std::uint16_t>(text[i] | attribute << 8);
+        std::memcpy(cell + 2 * i, &word, sizeof word);
+    };
+    one(0);
+    one(count - 1);
+    if (count == 3) {
+        one(1);
+    }
+}
+
 // The parser's events, applied to the page and the cursor.
 struct PageWriterEvents {
     AnsiPageWriter& w;
@@ -179,11 +242,7 @@ struct PageWriterEvents {
         unsigned column = w.column;
         while (p < run_end) {
             const auto count = std::min<std::size_t>(SCREEN_COLUMNS + 1 - column, static_cast<std::size_t>(run_end - p));
-            std::uint8_t* cell = w.row_cells + (column - 1) * CELL_BYTES;
-            for (std::size_t i = 0; i < count; ++i) {
-                const auto word = static_cast<std::uint16_t>(p[i] | attribute << 8);
-                std::memcpy(cell + i * CELL_BYTES, &word, sizeof word);
-            }
+            store_cells(w.row_cells + (column - 1) * CELL_BYTES, p, count, attribute);
             p += count;
             column += static_cast<unsigned>(count);
             if (column > SCREEN_COLUMNS) {

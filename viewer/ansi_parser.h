@@ -16,9 +16,24 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 inline constexpr int ANSI_MAX_PARAMETERS = 10;
 
 enum class AnsiState : std::uint8_t { text = 0, escape = 1, sequence = 2 };
+
+// The parameters of sequences read before, by their parameter bytes: art repeats a few colour
+// and cursor sequences thousands of times, and a sequence found here needs no parsing.
+struct SequenceMemo {
+    // The parameter bytes (digits and ';', at most eight) in the low bytes, zero above them; all
+    // ones for a slot never filled, which no parameter bytes give.
+    std::uint64_t key = ~std::uint64_t{0};
+    std::array<std::uint8_t, 10> parameters{};
+    std::uint8_t parameter_number = 1;
+};
+inline constexpr std::size_t SEQUENCE_MEMO_SLOTS = 256;
 
 struct AnsiParser {
     AnsiState state = AnsiState::text;
@@ -33,6 +48,8 @@ struct AnsiParser {
     std::uint8_t parameter(int i) const { return parameters[static_cast<std::size_t>(i - 1)]; }
     // How many parameters the sequence just ended has, at most ANSI_MAX_PARAMETERS.
     int parameter_count() const { return std::min<int>(parameter_number, ANSI_MAX_PARAMETERS); }
+
+    std::array<SequenceMemo, SEQUENCE_MEMO_SLOTS> memo{};
 };
 
 namespace ansi_parse {
@@ -67,9 +84,21 @@ constexpr std::array<bool, 256> make_final_bytes() {
 }
 inline constexpr std::array<bool, 256> FINAL_BYTE = make_final_bytes();
 
-// Past the words of eight bytes from p on that hold no byte below 20h: all of them are text, as
-// every byte that is not lies below 20h.
-inline const std::uint8_t* skip_text_words(const std::uint8_t* p, const std::uint8_t* end) {
+// The first byte below 20h from p on, or end: sixteen bytes at a time where it can. Every byte
+// the parser acts on lies below 20h, so all the bytes before it are text.
+inline const std::uint8_t* find_byte_below_space(const std::uint8_t* p, const std::uint8_t* end) {
+#if defined(__SSE2__)
+    const __m128i highest_control = _mm_set1_epi8(0x1F);
+    while (end - p >= 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        // min(byte, 1Fh) == byte exactly where byte <= 1Fh, unsigned.
+        const int below = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(bytes, highest_control), bytes));
+        if (below != 0) {
+            return p + __builtin_ctz(static_cast<unsigned>(below));
+        }
+        p += 16;
+    }
+#else
     constexpr std::uint64_t ONES = 0x0101010101010101u;
     while (end - p >= 8) {
         std::uint64_t word;
@@ -79,7 +108,22 @@ inline const std::uint8_t* skip_text_words(const std::uint8_t* p, const std::uin
         }
         p += 8;
     }
+#endif
+    while (p < end && *p >= 0x20) {
+        ++p;
+    }
     return p;
+}
+
+// The end of the run of text from p on: the bytes below 20h that are drawn as glyphs belong to it.
+inline const std::uint8_t* text_run_end(const std::uint8_t* p, const std::uint8_t* end) {
+    for (;;) {
+        p = find_byte_below_space(p, end);
+        if (p == end || BYTE_CLASS[*p] != ByteClass::text) {
+            return p;
+        }
+        ++p;
+    }
 }
 
 // The end of a run of NUL bytes, eight at a time where it can.
@@ -144,6 +188,46 @@ const std::uint8_t* parse_sequence(AnsiParser& parser, const std::uint8_t* p, co
     return p;
 }
 
+#if defined(__SSE2__)
+// A whole sequence in the stretch from p (just past ESC [) on, whose parameter bytes are at most
+// eight digits and separators followed by a final byte: parsed once and then found in the memo.
+// Returns past the final byte, or null where the sequence is not of that kind (it goes to the
+// byte-at-a-time parser then).
+template <class Handler>
+const std::uint8_t* parse_memoised_sequence(AnsiParser& parser, const std::uint8_t* p, const std::uint8_t* end, Handler& handler) {
+    if (end - p < 16) {
+        return nullptr;
+    }
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i digits = _mm_sub_epi8(bytes, _mm_set1_epi8('0'));
+    const __m128i is_digit = _mm_cmpeq_epi8(_mm_min_epu8(digits, _mm_set1_epi8(9)), digits);
+    const __m128i is_separator = _mm_cmpeq_epi8(bytes, _mm_set1_epi8(static_cast<char>(SEPARATOR)));
+    const unsigned parameter_bytes = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(is_digit, is_separator)));
+    const unsigned length = static_cast<unsigned>(__builtin_ctz(~parameter_bytes));
+    if (length > 8 || !FINAL_BYTE[p[length]]) {
+        return nullptr;
+    }
+    std::uint64_t key;
+    std::memcpy(&key, p, sizeof key);
+    key = length == 8 ? key : key & ((std::uint64_t{1} << (8 * length)) - 1);
+    SequenceMemo& slot = parser.memo[(key * 0x9E3779B97F4A7C15u) >> 56];
+    const std::uint8_t final_byte = p[length];
+    if (slot.key == key) {
+        parser.parameters = slot.parameters;
+        parser.parameter_number = slot.parameter_number;
+        parser.state = AnsiState::text;
+        handler.sequence(parser, final_byte);
+        return p + length + 1;
+    }
+    start_sequence(parser);
+    const std::uint8_t* after = parse_sequence(parser, p, end, handler);
+    slot.key = key;
+    slot.parameters = parser.parameters;
+    slot.parameter_number = parser.parameter_number;
+    return after;
+}
+#endif
+
 // The text state over a stretch of bytes; returns where it stopped (at the end, after an ESC, or
 // inside a sequence that the stretch ends in).
 template <class Handler>
@@ -151,10 +235,7 @@ const std::uint8_t* parse_text(AnsiParser& parser, const std::uint8_t* p, const 
     while (p < end) {
         switch (BYTE_CLASS[*p]) {
         case ByteClass::text: {
-            const std::uint8_t* run_end = skip_text_words(p + 1, end);
-            while (run_end < end && BYTE_CLASS[*run_end] == ByteClass::text) {
-                ++run_end;
-            }
+            const std::uint8_t* run_end = text_run_end(p + 1, end);
             handler.print(p, static_cast<std::size_t>(run_end - p));
             p = run_end;
             break;
@@ -173,6 +254,12 @@ const std::uint8_t* parse_text(AnsiParser& parser, const std::uint8_t* p, const 
             }
             // ESC [ inside the stretch: the sequence is read here, without a detour through the
             // state dispatch of parse_ansi.
+#if defined(__SSE2__)
+            if (const std::uint8_t* after = parse_memoised_sequence(parser, p + 1, end, handler)) {
+                p = after;
+                break;
+            }
+#endif
             start_sequence(parser);
             p = parse_sequence(parser, p + 1, end, handler);
             if (parser.state != AnsiState::text) {
