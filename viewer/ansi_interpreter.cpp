@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -154,8 +155,40 @@ void erase_display(AnsiPageWriter& w, const AnsiParser& sequence) {
     }
 }
 
+// The colour parameters of a sequence as bits of text_attribute kept and bits set, or nothing
+// where a negative image (7) makes the result depend on the colours themselves.
+std::optional<SgrEffect> sgr_effect(const AnsiParser& sequence) {
+    SgrEffect total{0xFF, 0x00};
+    const int count = sequence.parameter_count();
+    for (int i = 1; i <= count; ++i) {
+        const std::uint8_t value = sequence.parameter(i);
+        if (value == 7) {
+            return std::nullopt;
+        }
+        const SgrEffect effect = SGR_EFFECT[value];
+        total = {static_cast<std::uint8_t>(total.keep & effect.keep),
+                 static_cast<std::uint8_t>((total.set & effect.keep) | effect.set)};
+    }
+    return total;
+}
+
+// A memoised effect: 1 in bit 16 says the effect is known, keep and set below it.
+constexpr std::uint32_t SGR_EFFECT_KNOWN = 0x10000;
+
 // The colour parameters of a sequence applied to text_attribute.
 void apply_sgr(const AnsiParser& sequence) {
+    if (sequence.found != nullptr && sequence.found->effect != 0) {
+        const std::uint32_t effect = sequence.found->effect;
+        text_attribute = static_cast<std::uint8_t>((text_attribute & (effect >> 8)) | (effect & 0xFF));
+        return;
+    }
+    if (const std::optional<SgrEffect> effect = sgr_effect(sequence)) {
+        text_attribute = static_cast<std::uint8_t>((text_attribute & effect->keep) | effect->set);
+        if (sequence.found != nullptr) {
+            sequence.found->effect = SGR_EFFECT_KNOWN | static_cast<std::uint32_t>(effect->keep) << 8 | effect->set;
+        }
+        return;
+    }
     const int count = sequence.parameter_count();
     std::uint8_t a = text_attribute;
     for (int i = 1; i <= count; ++i) {

@@ -32,6 +32,8 @@ struct SequenceMemo {
     std::uint64_t key = ~std::uint64_t{0};
     std::array<std::uint8_t, 10> parameters{};
     std::uint8_t parameter_number = 1;
+    // What the handler made of these parameters, for it to use again; 0 until it says.
+    std::uint32_t effect = 0;
 };
 inline constexpr std::size_t SEQUENCE_MEMO_SLOTS = 256;
 
@@ -50,6 +52,8 @@ struct AnsiParser {
     int parameter_count() const { return std::min<int>(parameter_number, ANSI_MAX_PARAMETERS); }
 
     std::array<SequenceMemo, SEQUENCE_MEMO_SLOTS> memo{};
+    // The memo slot of the sequence being handed over when it was found there, else null.
+    SequenceMemo* found = nullptr;
 };
 
 namespace ansi_parse {
@@ -216,7 +220,9 @@ const std::uint8_t* parse_memoised_sequence(AnsiParser& parser, const std::uint8
         parser.parameters = slot.parameters;
         parser.parameter_number = slot.parameter_number;
         parser.state = AnsiState::text;
+        parser.found = &slot;
         handler.sequence(parser, final_byte);
+        parser.found = nullptr;
         return p + length + 1;
     }
     start_sequence(parser);
@@ -224,6 +230,7 @@ const std::uint8_t* parse_memoised_sequence(AnsiParser& parser, const std::uint8
     slot.key = key;
     slot.parameters = parser.parameters;
     slot.parameter_number = parser.parameter_number;
+    slot.effect = 0;
     return after;
 }
 #endif
