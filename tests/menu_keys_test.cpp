@@ -9,6 +9,7 @@
 #include "platform/video_text.h"
 #include "shell/catalogue.h"
 #include "shell/menu.h"
+#include "shell/program.h"
 
 namespace {
 
@@ -169,7 +170,7 @@ protected:
             video_text[i + 1] = 0x13;
         }
     }
-    void TearDown() override { menu_state = {1, 1, 1}; }
+    void TearDown() override { reset_program_state(); }
 
     static void add_entry(const std::string& name, const std::string& title, const std::string& author) {
         ++entry_count;
