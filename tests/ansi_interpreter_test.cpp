@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -12,6 +11,7 @@
 #include "platform/program_exit.h"
 #include "viewer/ansi_interpreter.h"
 #include "viewer/page_buffer.h"
+#include "test_support.h"
 
 namespace {
 
@@ -218,15 +218,7 @@ TEST_P(AnsiInterpreterTest, DrawsCellsMovesCursorAndSetsColour) {
     EXPECT_EQ(text_attribute, c.attribute);
 }
 
-std::string case_name(const ::testing::TestParamInfo<InterpreterCase>& info) {
-    std::string name;
-    for (const char* p = info.param.name; *p != '\0'; ++p) {
-        name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-    }
-    return name;
-}
-
-INSTANTIATE_TEST_SUITE_P(Cases, AnsiInterpreterTest, ::testing::ValuesIn(CASES), case_name);
+INSTANTIATE_TEST_SUITE_P(Cases, AnsiInterpreterTest, ::testing::ValuesIn(CASES), test_support::CaseName{});
 
 // Files drawn through render_ansi_file, read in blocks of 4096 bytes.
 class AnsiFileTest : public ::testing::Test {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/console.h"
+#include "platform/keyboard.h"
 #include "platform/machine.h"
 #include "platform/video_text.h"
 #include "shell/catalogue.h"
@@ -12,15 +13,6 @@
 #include "shell/program.h"
 
 namespace {
-
-constexpr std::uint8_t UP = 0x48;
-constexpr std::uint8_t DOWN = 0x50;
-constexpr std::uint8_t PGUP = 0x49;
-constexpr std::uint8_t PGDN = 0x51;
-constexpr std::uint8_t HOME = 0x47;
-constexpr std::uint8_t END = 0x4F;
-constexpr std::uint8_t ENTER = 0x0D;
-constexpr std::uint8_t ESCAPE = 0x1B;
 
 using Action = MenuAction;
 
@@ -46,39 +38,41 @@ std::vector<std::uint8_t> then(std::vector<std::uint8_t> keys, std::initializer_
 const KeyCase KEY_CASES[] = {
     // Twenty entries.
     {.name = "20: six downs scroll once", .count = 20, .first_shown = 1, .highlight_row = 1,
-     .keys = repeated(DOWN, 6), .end_first_shown = 2, .end_highlight_row = 6, .last_action = Action::redraw},
+     .keys = repeated(KEY_DOWN, 6), .end_first_shown = 2, .end_highlight_row = 6, .last_action = Action::redraw},
     {.name = "20: then page down scrolls six", .count = 20, .first_shown = 1, .highlight_row = 1,
-     .keys = then(repeated(DOWN, 6), {PGDN}), .end_first_shown = 8, .end_highlight_row = 6,
+     .keys = then(repeated(KEY_DOWN, 6), {KEY_PAGE_DOWN}), .end_first_shown = 8, .end_highlight_row = 6,
      .last_action = Action::redraw},
-    {.name = "20: page down stops at 15", .count = 20, .first_shown = 13, .highlight_row = 6, .keys = {PGDN},
+    {.name = "20: page down stops at 15", .count = 20, .first_shown = 13, .highlight_row = 6, .keys = {KEY_PAGE_DOWN},
      .end_first_shown = 15, .end_highlight_row = 6, .last_action = Action::redraw},
     {.name = "20: page down on an upper row moves the highlight only", .count = 20, .first_shown = 4,
-     .highlight_row = 2, .keys = {PGDN}, .end_first_shown = 4, .end_highlight_row = 6, .last_action = Action::redraw},
-    {.name = "20: end", .count = 20, .first_shown = 1, .highlight_row = 1, .keys = {END, ENTER},
+     .highlight_row = 2, .keys = {KEY_PAGE_DOWN}, .end_first_shown = 4, .end_highlight_row = 6,
+     .last_action = Action::redraw},
+    {.name = "20: end", .count = 20, .first_shown = 1, .highlight_row = 1, .keys = {KEY_END, KEY_ENTER},
      .end_first_shown = 15, .end_highlight_row = 6, .last_action = Action::view, .selected = 20},
-    {.name = "20: down at the last entry", .count = 20, .first_shown = 1, .highlight_row = 1, .keys = {END, DOWN},
-     .end_first_shown = 15, .end_highlight_row = 6, .last_action = Action::nothing},
+    {.name = "20: down at the last entry", .count = 20, .first_shown = 1, .highlight_row = 1,
+     .keys = {KEY_END, KEY_DOWN}, .end_first_shown = 15, .end_highlight_row = 6, .last_action = Action::nothing},
     {.name = "20: page up on row 6 moves the highlight only", .count = 20, .first_shown = 15, .highlight_row = 6,
-     .keys = {PGUP}, .end_first_shown = 15, .end_highlight_row = 1, .last_action = Action::redraw},
+     .keys = {KEY_PAGE_UP}, .end_first_shown = 15, .end_highlight_row = 1, .last_action = Action::redraw},
     {.name = "20: second page up scrolls six", .count = 20, .first_shown = 15, .highlight_row = 6,
-     .keys = {PGUP, PGUP}, .end_first_shown = 9, .end_highlight_row = 1, .last_action = Action::redraw},
-    {.name = "20: page up never before entry 1", .count = 20, .first_shown = 3, .highlight_row = 1, .keys = {PGUP},
-     .end_first_shown = 1, .end_highlight_row = 1, .last_action = Action::redraw},
-    {.name = "20: up on window row 1 scrolls", .count = 20, .first_shown = 5, .highlight_row = 1, .keys = {UP},
+     .keys = {KEY_PAGE_UP, KEY_PAGE_UP}, .end_first_shown = 9, .end_highlight_row = 1, .last_action = Action::redraw},
+    {.name = "20: page up never before entry 1", .count = 20, .first_shown = 3, .highlight_row = 1,
+     .keys = {KEY_PAGE_UP}, .end_first_shown = 1, .end_highlight_row = 1, .last_action = Action::redraw},
+    {.name = "20: up on window row 1 scrolls", .count = 20, .first_shown = 5, .highlight_row = 1, .keys = {KEY_UP},
      .end_first_shown = 4, .end_highlight_row = 1, .last_action = Action::redraw},
-    {.name = "20: up on entry 1", .count = 20, .first_shown = 1, .highlight_row = 1, .keys = {UP},
+    {.name = "20: up on entry 1", .count = 20, .first_shown = 1, .highlight_row = 1, .keys = {KEY_UP},
      .end_first_shown = 1, .end_highlight_row = 1, .last_action = Action::nothing},
     {.name = "20: down on window row 6 scrolls", .count = 20, .first_shown = 3, .highlight_row = 6,
-     .keys = {DOWN, ENTER}, .end_first_shown = 4, .end_highlight_row = 6, .last_action = Action::view, .selected = 9},
-    {.name = "20: home", .count = 20, .first_shown = 9, .highlight_row = 4, .keys = {HOME}, .end_first_shown = 1,
+     .keys = {KEY_DOWN, KEY_ENTER}, .end_first_shown = 4, .end_highlight_row = 6, .last_action = Action::view,
+     .selected = 9},
+    {.name = "20: home", .count = 20, .first_shown = 9, .highlight_row = 4, .keys = {KEY_HOME}, .end_first_shown = 1,
      .end_highlight_row = 1, .last_action = Action::redraw},
     {.name = "20: home on the first row still redraws", .count = 20, .first_shown = 1, .highlight_row = 1,
-     .keys = {HOME}, .end_first_shown = 1, .end_highlight_row = 1, .last_action = Action::redraw},
+     .keys = {KEY_HOME}, .end_first_shown = 1, .end_highlight_row = 1, .last_action = Action::redraw},
     {.name = "20: page down at the end still redraws", .count = 20, .first_shown = 15, .highlight_row = 6,
-     .keys = {PGDN}, .end_first_shown = 15, .end_highlight_row = 6, .last_action = Action::redraw},
+     .keys = {KEY_PAGE_DOWN}, .end_first_shown = 15, .end_highlight_row = 6, .last_action = Action::redraw},
     {.name = "20: enter hands over the highlighted entry", .count = 20, .first_shown = 7, .highlight_row = 3,
-     .keys = {ENTER}, .end_first_shown = 7, .end_highlight_row = 3, .last_action = Action::view, .selected = 9},
-    {.name = "20: escape quits", .count = 20, .first_shown = 7, .highlight_row = 3, .keys = {ESCAPE},
+     .keys = {KEY_ENTER}, .end_first_shown = 7, .end_highlight_row = 3, .last_action = Action::view, .selected = 9},
+    {.name = "20: escape quits", .count = 20, .first_shown = 7, .highlight_row = 3, .keys = {KEY_ESCAPE},
      .end_first_shown = 7, .end_highlight_row = 3, .last_action = Action::quit},
     // The capital letters share the navigation keys' codes; lower case and other keys do nothing.
     {.name = "20: H is up", .count = 20, .first_shown = 1, .highlight_row = 3, .keys = {'H'}, .end_first_shown = 1,
@@ -110,49 +104,53 @@ const KeyCase KEY_CASES[] = {
     {.name = "20: a zero byte", .count = 20, .first_shown = 4, .highlight_row = 3, .keys = {0x00},
      .end_first_shown = 4, .end_highlight_row = 3, .last_action = Action::nothing},
     // Exactly six.
-    {.name = "6: end", .count = 6, .first_shown = 1, .highlight_row = 1, .keys = {END}, .end_first_shown = 1,
+    {.name = "6: end", .count = 6, .first_shown = 1, .highlight_row = 1, .keys = {KEY_END}, .end_first_shown = 1,
      .end_highlight_row = 6, .last_action = Action::redraw},
     {.name = "6: page down on row 6 changes nothing but redraws", .count = 6, .first_shown = 1, .highlight_row = 6,
-     .keys = {PGDN}, .end_first_shown = 1, .end_highlight_row = 6, .last_action = Action::redraw},
+     .keys = {KEY_PAGE_DOWN}, .end_first_shown = 1, .end_highlight_row = 6, .last_action = Action::redraw},
     {.name = "6: down stops at the last entry", .count = 6, .first_shown = 1, .highlight_row = 1,
-     .keys = repeated(DOWN, 10), .end_first_shown = 1, .end_highlight_row = 6, .last_action = Action::nothing},
+     .keys = repeated(KEY_DOWN, 10), .end_first_shown = 1, .end_highlight_row = 6, .last_action = Action::nothing},
     {.name = "6: second page up stays at entry 1", .count = 6, .first_shown = 1, .highlight_row = 1,
-     .keys = {END, PGUP, PGUP}, .end_first_shown = 1, .end_highlight_row = 1, .last_action = Action::redraw},
+     .keys = {KEY_END, KEY_PAGE_UP, KEY_PAGE_UP}, .end_first_shown = 1, .end_highlight_row = 1,
+     .last_action = Action::redraw},
     // Three.
-    {.name = "3: down stops on row 3", .count = 3, .first_shown = 1, .highlight_row = 1, .keys = repeated(DOWN, 3),
-     .end_first_shown = 1, .end_highlight_row = 3, .last_action = Action::nothing},
-    {.name = "3: page down goes below the list", .count = 3, .first_shown = 1, .highlight_row = 1, .keys = {PGDN},
-     .end_first_shown = 1, .end_highlight_row = 6, .last_action = Action::redraw},
-    {.name = "3: end goes below the list", .count = 3, .first_shown = 1, .highlight_row = 1, .keys = {END},
+    {.name = "3: down stops on row 3", .count = 3, .first_shown = 1, .highlight_row = 1,
+     .keys = repeated(KEY_DOWN, 3), .end_first_shown = 1, .end_highlight_row = 3, .last_action = Action::nothing},
+    {.name = "3: page down goes below the list", .count = 3, .first_shown = 1, .highlight_row = 1,
+     .keys = {KEY_PAGE_DOWN}, .end_first_shown = 1, .end_highlight_row = 6, .last_action = Action::redraw},
+    {.name = "3: end goes below the list", .count = 3, .first_shown = 1, .highlight_row = 1, .keys = {KEY_END},
      .end_first_shown = 1, .end_highlight_row = 6, .last_action = Action::redraw},
     {.name = "3: enter below the list hands over an empty entry", .count = 3, .first_shown = 1, .highlight_row = 1,
-     .keys = {END, ENTER}, .end_first_shown = 1, .end_highlight_row = 6, .last_action = Action::view, .selected = 6},
+     .keys = {KEY_END, KEY_ENTER}, .end_first_shown = 1, .end_highlight_row = 6, .last_action = Action::view,
+     .selected = 6},
     {.name = "3: down below the list does nothing", .count = 3, .first_shown = 1, .highlight_row = 1,
-     .keys = {PGDN, DOWN}, .end_first_shown = 1, .end_highlight_row = 6, .last_action = Action::nothing},
+     .keys = {KEY_PAGE_DOWN, KEY_DOWN}, .end_first_shown = 1, .end_highlight_row = 6, .last_action = Action::nothing},
     {.name = "3: many downs below the list never scroll", .count = 3, .first_shown = 1, .highlight_row = 5,
-     .keys = repeated(DOWN, 20), .end_first_shown = 1, .end_highlight_row = 5, .last_action = Action::nothing},
+     .keys = repeated(KEY_DOWN, 20), .end_first_shown = 1, .end_highlight_row = 5, .last_action = Action::nothing},
     {.name = "3: up from below the list, one row at a time", .count = 3, .first_shown = 1, .highlight_row = 1,
-     .keys = {END, UP}, .end_first_shown = 1, .end_highlight_row = 5, .last_action = Action::redraw},
+     .keys = {KEY_END, KEY_UP}, .end_first_shown = 1, .end_highlight_row = 5, .last_action = Action::redraw},
     {.name = "3: four ups from below the list", .count = 3, .first_shown = 1, .highlight_row = 1,
-     .keys = {END, UP, UP, UP, UP}, .end_first_shown = 1, .end_highlight_row = 2, .last_action = Action::redraw},
-    {.name = "3: page up from below the list", .count = 3, .first_shown = 1, .highlight_row = 6, .keys = {PGUP},
-     .end_first_shown = 1, .end_highlight_row = 1, .last_action = Action::redraw},
+     .keys = {KEY_END, KEY_UP, KEY_UP, KEY_UP, KEY_UP}, .end_first_shown = 1, .end_highlight_row = 2,
+     .last_action = Action::redraw},
+    {.name = "3: page up from below the list", .count = 3, .first_shown = 1, .highlight_row = 6,
+     .keys = {KEY_PAGE_UP}, .end_first_shown = 1, .end_highlight_row = 1, .last_action = Action::redraw},
     // An empty pack.
-    {.name = "0: up", .count = 0, .first_shown = 1, .highlight_row = 1, .keys = {UP}, .end_first_shown = 1,
+    {.name = "0: up", .count = 0, .first_shown = 1, .highlight_row = 1, .keys = {KEY_UP}, .end_first_shown = 1,
      .end_highlight_row = 1, .last_action = Action::nothing},
-    {.name = "0: down", .count = 0, .first_shown = 1, .highlight_row = 1, .keys = {DOWN}, .end_first_shown = 1,
+    {.name = "0: down", .count = 0, .first_shown = 1, .highlight_row = 1, .keys = {KEY_DOWN}, .end_first_shown = 1,
      .end_highlight_row = 1, .last_action = Action::nothing},
-    {.name = "0: page down", .count = 0, .first_shown = 1, .highlight_row = 1, .keys = {PGDN}, .end_first_shown = 1,
-     .end_highlight_row = 6, .last_action = Action::redraw},
-    {.name = "0: down after page down", .count = 0, .first_shown = 1, .highlight_row = 1, .keys = {PGDN, DOWN},
-     .end_first_shown = 1, .end_highlight_row = 6, .last_action = Action::nothing},
-    {.name = "0: end", .count = 0, .first_shown = 1, .highlight_row = 1, .keys = {END}, .end_first_shown = 1,
-     .end_highlight_row = 6, .last_action = Action::redraw},
-    {.name = "0: second page down", .count = 0, .first_shown = 1, .highlight_row = 1, .keys = {PGDN, PGDN},
+    {.name = "0: page down", .count = 0, .first_shown = 1, .highlight_row = 1, .keys = {KEY_PAGE_DOWN},
      .end_first_shown = 1, .end_highlight_row = 6, .last_action = Action::redraw},
-    {.name = "0: home", .count = 0, .first_shown = 1, .highlight_row = 1, .keys = {HOME}, .end_first_shown = 1,
+    {.name = "0: down after page down", .count = 0, .first_shown = 1, .highlight_row = 1,
+     .keys = {KEY_PAGE_DOWN, KEY_DOWN}, .end_first_shown = 1, .end_highlight_row = 6, .last_action = Action::nothing},
+    {.name = "0: end", .count = 0, .first_shown = 1, .highlight_row = 1, .keys = {KEY_END}, .end_first_shown = 1,
+     .end_highlight_row = 6, .last_action = Action::redraw},
+    {.name = "0: second page down", .count = 0, .first_shown = 1, .highlight_row = 1,
+     .keys = {KEY_PAGE_DOWN, KEY_PAGE_DOWN}, .end_first_shown = 1, .end_highlight_row = 6,
+     .last_action = Action::redraw},
+    {.name = "0: home", .count = 0, .first_shown = 1, .highlight_row = 1, .keys = {KEY_HOME}, .end_first_shown = 1,
      .end_highlight_row = 1, .last_action = Action::redraw},
-    {.name = "0: enter", .count = 0, .first_shown = 1, .highlight_row = 1, .keys = {ENTER}, .end_first_shown = 1,
+    {.name = "0: enter", .count = 0, .first_shown = 1, .highlight_row = 1, .keys = {KEY_ENTER}, .end_first_shown = 1,
      .end_highlight_row = 1, .last_action = Action::view, .selected = 1},
 };
 
@@ -178,7 +176,7 @@ TEST(MenuKeysTest, KeyRulesMoveTheWindowAndHighlight) {
 // entry 1, never shows or selects past the last entry (or past the first page of a short list),
 // and a key that does nothing changes nothing.
 TEST(MenuKeysTest, NoKeySequenceLeavesTheBounds) {
-    const std::uint8_t keys[] = {UP, DOWN, PGUP, PGDN, HOME, END, DOWN, DOWN, UP, 'x'};
+    const std::uint8_t keys[] = {KEY_UP, KEY_DOWN, KEY_PAGE_UP, KEY_PAGE_DOWN, KEY_HOME, KEY_END, KEY_DOWN, KEY_DOWN, KEY_UP, 'x'};
     for (std::int16_t count : {0, 1, 3, 5, 6, 7, 12, 20, 399, 400}) {
         MenuState state{1, 1, 1};
         std::uint32_t seed = 12345u + static_cast<std::uint32_t>(count);

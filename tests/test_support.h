@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -29,6 +30,22 @@
 #include "platform/vga_ports.h"
 
 namespace test_support {
+
+// A case's name as a test name: letters and digits kept, anything else '_'. As the name
+// generator of INSTANTIATE_TEST_SUITE_P over cases that have a `name`: CaseName{}.
+inline std::string test_name(std::string_view name) {
+    std::string out;
+    for (const char c : name) {
+        out += std::isalnum(static_cast<unsigned char>(c)) != 0 ? c : '_';
+    }
+    return out;
+}
+struct CaseName {
+    template <class ParamInfo>
+    std::string operator()(const ParamInfo& info) const {
+        return test_name(info.param.name);
+    }
+};
 
 inline std::string read_host_file(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
