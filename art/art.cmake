@@ -20,12 +20,3 @@ add_custom_command(
   VERBATIM)
 
 set(PACKVIEW_ART_SOURCES ${PACKVIEW_ART_GENERATED})
-
-# The tests check the encoder and the art sources too: link the art tools into them once the test
-# binary has been defined further down the top-level list.
-function(packview_link_art_tools_into_tests)
-  if(TARGET packview_tests)
-    target_link_libraries(packview_tests PRIVATE packview_art_tools)
-  endif()
-endfunction()
-cmake_language(DEFER CALL packview_link_art_tools_into_tests)

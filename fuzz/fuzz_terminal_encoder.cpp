@@ -69,20 +69,12 @@ TerminalSize size_from(std::uint8_t columns, std::uint8_t rows) {
 
 bool shows_screen(TerminalSize size) { return size.columns >= SCREEN_COLUMNS && size.rows >= SCREEN_ROWS; }
 
-// Prints what the terminal shows wrong, then fails.
-FUZZ_UNTRACED void check_shown(const test_terminal::VtermTerminal& terminal, const Frame& frame, ColourMode mode) {
-    const std::vector<std::string> differences = test_terminal::differences(terminal, frame.display(), mode);
-    for (const std::string& difference : differences) {
-        std::fprintf(stderr, "%s\n", difference.c_str());
+// Prints each complaint, then fails when there was one.
+FUZZ_UNTRACED void check_none(const std::vector<std::string>& complaints) {
+    for (const std::string& complaint : complaints) {
+        std::fprintf(stderr, "%s\n", complaint.c_str());
     }
-    FUZZ_CHECK(differences.empty());
-}
-
-FUZZ_UNTRACED void check_sequences(const test_terminal::VtermTerminal& terminal) {
-    for (const std::string& fault : terminal.faults()) {
-        std::fprintf(stderr, "%s\n", fault.c_str());
-    }
-    FUZZ_CHECK(terminal.faults().empty());
+    FUZZ_CHECK(complaints.empty());
 }
 
 std::string_view encode(TerminalEncoder& encoder, const Frame& frame) {
@@ -165,13 +157,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const int bells_before = terminal->bells();
         const std::string_view out = encode(encoder, *frame);
         terminal->feed(out);
-        check_sequences(*terminal);
+        check_none(terminal->faults());
         FUZZ_CHECK(terminal->bells() - bells_before == (frame->bell ? 1 : 0));
         if (frame->bell) {
             FUZZ_CHECK(!out.empty() && out.back() == '\a');
         }
         if (shows_screen(frame->size)) {
-            check_shown(*terminal, *frame, mode);
+            check_none(test_terminal::differences(*terminal, frame->display(), mode));
         }
         if (frame == &repeated) {
             FUZZ_CHECK(out.empty());

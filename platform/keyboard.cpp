@@ -128,10 +128,6 @@ bool ctrl_break_pending() { return break_flag; }
 
 void clear_ctrl_break() { break_flag = false; }
 
-int keystrokes_waiting() {
-    return ((ring_tail - ring_head + 2 * KEYBOARD_RING_WORDS) % (2 * KEYBOARD_RING_WORDS)) / 2;
-}
-
 bool key_waiting() {
     if (scan_code_pending || !ring_empty()) {
         return true;

@@ -42,8 +42,6 @@ bool bios_store_keystroke(std::uint16_t word);
 void bios_ctrl_break();
 bool ctrl_break_pending();
 void clear_ctrl_break();
-// Number of keystrokes in the ring.
-int keystrokes_waiting();
 
 bool key_waiting();
 std::uint8_t fetch_key();

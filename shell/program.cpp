@@ -11,6 +11,7 @@
 #include "shell/catalogue.h"
 #include "shell/menu.h"
 #include "viewer/file_viewer.h"
+#include "viewer/ticker.h"
 
 #define PACKVIEW_BANNER "packview " PACKVIEW_VERSION " - ANSI art pack viewer by its own crew"
 static_assert(sizeof(PACKVIEW_BANNER) - 1 == 53, "the quit banner is 53 characters");
@@ -27,13 +28,12 @@ void fill_screen_blank() {
 }
 
 void start_up() {
+    reset_program_state();
     set_cursor_shape(CURSOR_HIDDEN);
     save_palette();
     fill_screen_blank();
     set_foreground(7);
     set_background(0);
-    empty_catalogue();
-    reset_menu();
     scan_catalogue();
     read_sauce_labels();
 }
@@ -71,6 +71,14 @@ void view_selected() {
 }
 
 }  // namespace
+
+void reset_program_state() {
+    empty_catalogue();
+    reset_menu();
+    reset_palette_state();
+    reset_viewer();
+    reset_ticker();
+}
 
 void run_program() {
     start_up();

@@ -6,5 +6,10 @@
 // through end_program.
 [[noreturn]] void run_program();
 
+// Every module of the program as it starts: an empty catalogue, the menu at its first entry, no
+// saved palette, no page in view, the ticker at its start. The start-up does this; so does every
+// test that wants a fresh program (platform_startup does the same for the machine).
+void reset_program_state();
+
 // packview's 53-character farewell line.
 extern const std::string_view quit_banner;

@@ -5,12 +5,12 @@
 //   sequence m 1;33   a control sequence: final byte, then its parameters
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "viewer/ansi_parser.h"
+#include "test_support.h"
 
 namespace {
 
@@ -136,14 +136,6 @@ TEST_P(AnsiParserTest, SameEventsWhateverTheSplit) {
     }
 }
 
-std::string case_name(const ::testing::TestParamInfo<ParserCase>& info) {
-    std::string name;
-    for (const char* p = info.param.name; *p != '\0'; ++p) {
-        name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-    }
-    return name;
-}
-
-INSTANTIATE_TEST_SUITE_P(Cases, AnsiParserTest, ::testing::ValuesIn(CASES), case_name);
+INSTANTIATE_TEST_SUITE_P(Cases, AnsiParserTest, ::testing::ValuesIn(CASES), test_support::CaseName{});
 
 }  // namespace

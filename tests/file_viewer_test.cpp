@@ -15,6 +15,7 @@
 #include "platform/program_exit.h"
 #include "platform/vga_ports.h"
 #include "platform/video_text.h"
+#include "shell/program.h"
 #include "viewer/file_viewer.h"
 #include "viewer/page_buffer.h"
 #include "viewer/ticker.h"
@@ -75,8 +76,7 @@ protected:
         std::filesystem::create_directories(directory);
         std::filesystem::current_path(directory);
         platform_startup(&host);
-        reset_ticker();
-        reset_viewer();
+        reset_program_state();
     }
     void TearDown() override {
         std::filesystem::current_path(original_directory);

@@ -52,9 +52,14 @@ TEST_F(KeyboardTest, KeyWaitingStaysTrueWhileAScanCodeIsPending) {
     bios_store_keystroke(KEYSTROKE_DOWN);
     ASSERT_TRUE(key_waiting());
     EXPECT_EQ(fetch_key(), 0);
-    EXPECT_EQ(keystrokes_waiting(), 0);
+    // The word has left the ring, which has room for 15 again.
+    for (int i = 0; i < 15; ++i) {
+        EXPECT_TRUE(bios_store_keystroke(KEYSTROKE_ENTER)) << i;
+    }
+    EXPECT_FALSE(bios_store_keystroke(KEYSTROKE_ENTER));
     EXPECT_TRUE(key_waiting());
     EXPECT_EQ(fetch_key(), 0x50);
+    EXPECT_EQ(fetch_all(), std::vector<std::uint8_t>(15, 0x0D));
     EXPECT_FALSE(key_waiting());
 }
 
@@ -73,7 +78,6 @@ TEST_F(KeyboardTest, FlushDropsEveryPendingKeystroke) {
         bios_store_keystroke(word);
     }
     flush_key_buffer();
-    EXPECT_EQ(keystrokes_waiting(), 0);
     EXPECT_FALSE(key_waiting());
     // The ring goes on working from where it stood.
     bios_store_keystroke(KEYSTROKE_ENTER);
@@ -93,7 +97,6 @@ TEST_F(KeyboardTest, FullRingHolds15AndDropsTheNext) {
         expected.push_back(character);
     }
     EXPECT_FALSE(bios_store_keystroke(keystroke_for_character('z')));
-    EXPECT_EQ(keystrokes_waiting(), 15);
     EXPECT_EQ(fetch_all(), expected);
     EXPECT_TRUE(bios_store_keystroke(KEYSTROKE_ESCAPE));
 }

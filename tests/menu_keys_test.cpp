@@ -5,21 +5,14 @@
 #include <vector>
 
 #include "platform/console.h"
+#include "platform/keyboard.h"
 #include "platform/machine.h"
 #include "platform/video_text.h"
 #include "shell/catalogue.h"
 #include "shell/menu.h"
+#include "shell/program.h"
 
 namespace {
-
-constexpr std::uint8_t UP = 0x48;
-constexpr std::uint8_t DOWN = 0x50;
-constexpr std::uint8_t PGUP = 0x49;
-constexpr std::uint8_t PGDN = 0x51;
-constexpr std::uint8_t HOME = 0x47;
-constexpr std::uint8_t END = 0x4F;
-constexpr std::uint8_t ENTER = 0x0D;
-constexpr std::uint8_t ESCAPE = 0x1B;
 
 using Action = MenuAction;
 
@@ -44,62 +37,121 @@ std::vector<std::uint8_t> then(std::vector<std::uint8_t> keys, std::initializer_
 
 const KeyCase KEY_CASES[] = {
     // Twenty entries.
-    {"20: six downs scroll once", 20, 1, 1, repeated(DOWN, 6), 2, 6, Action::redraw},
-    {"20: then page down scrolls six", 20, 1, 1, then(repeated(DOWN, 6), {PGDN}), 8, 6, Action::redraw},
-    {"20: page down stops at 15", 20, 13, 6, {PGDN}, 15, 6, Action::redraw},
-    {"20: page down on an upper row moves the highlight only", 20, 4, 2, {PGDN}, 4, 6, Action::redraw},
-    {"20: end", 20, 1, 1, {END, ENTER}, 15, 6, Action::view, 20},
-    {"20: down at the last entry", 20, 1, 1, {END, DOWN}, 15, 6, Action::nothing},
-    {"20: page up on row 6 moves the highlight only", 20, 15, 6, {PGUP}, 15, 1, Action::redraw},
-    {"20: second page up scrolls six", 20, 15, 6, {PGUP, PGUP}, 9, 1, Action::redraw},
-    {"20: page up never before entry 1", 20, 3, 1, {PGUP}, 1, 1, Action::redraw},
-    {"20: up on window row 1 scrolls", 20, 5, 1, {UP}, 4, 1, Action::redraw},
-    {"20: up on entry 1", 20, 1, 1, {UP}, 1, 1, Action::nothing},
-    {"20: down on window row 6 scrolls", 20, 3, 6, {DOWN, ENTER}, 4, 6, Action::view, 9},
-    {"20: home", 20, 9, 4, {HOME}, 1, 1, Action::redraw},
-    {"20: home on the first row still redraws", 20, 1, 1, {HOME}, 1, 1, Action::redraw},
-    {"20: page down at the end still redraws", 20, 15, 6, {PGDN}, 15, 6, Action::redraw},
-    {"20: enter hands over the highlighted entry", 20, 7, 3, {ENTER}, 7, 3, Action::view, 9},
-    {"20: escape quits", 20, 7, 3, {ESCAPE}, 7, 3, Action::quit},
+    {.name = "20: six downs scroll once", .count = 20, .first_shown = 1, .highlight_row = 1,
+     .keys = repeated(KEY_DOWN, 6), .end_first_shown = 2, .end_highlight_row = 6, .last_action = Action::redraw},
+    {.name = "20: then page down scrolls six", .count = 20, .first_shown = 1, .highlight_row = 1,
+     .keys = then(repeated(KEY_DOWN, 6), {KEY_PAGE_DOWN}), .end_first_shown = 8, .end_highlight_row = 6,
+     .last_action = Action::redraw},
+    {.name = "20: page down stops at 15", .count = 20, .first_shown = 13, .highlight_row = 6, .keys = {KEY_PAGE_DOWN},
+     .end_first_shown = 15, .end_highlight_row = 6, .last_action = Action::redraw},
+    {.name = "20: page down on an upper row moves the highlight only", .count = 20, .first_shown = 4,
+     .highlight_row = 2, .keys = {KEY_PAGE_DOWN}, .end_first_shown = 4, .end_highlight_row = 6,
+     .last_action = Action::redraw},
+    {.name = "20: end", .count = 20, .first_shown = 1, .highlight_row = 1, .keys = {KEY_END, KEY_ENTER},
+     .end_first_shown = 15, .end_highlight_row = 6, .last_action = Action::view, .selected = 20},
+    {.name = "20: down at the last entry", .count = 20, .first_shown = 1, .highlight_row = 1,
+     .keys = {KEY_END, KEY_DOWN}, .end_first_shown = 15, .end_highlight_row = 6, .last_action = Action::nothing},
+    {.name = "20: page up on row 6 moves the highlight only", .count = 20, .first_shown = 15, .highlight_row = 6,
+     .keys = {KEY_PAGE_UP}, .end_first_shown = 15, .end_highlight_row = 1, .last_action = Action::redraw},
+    {.name = "20: second page up scrolls six", .count = 20, .first_shown = 15, .highlight_row = 6,
+     .keys = {KEY_PAGE_UP, KEY_PAGE_UP}, .end_first_shown = 9, .end_highlight_row = 1, .last_action = Action::redraw},
+    {.name = "20: page up never before entry 1", .count = 20, .first_shown = 3, .highlight_row = 1,
+     .keys = {KEY_PAGE_UP}, .end_first_shown = 1, .end_highlight_row = 1, .last_action = Action::redraw},
+    {.name = "20: up on window row 1 scrolls", .count = 20, .first_shown = 5, .highlight_row = 1, .keys = {KEY_UP},
+     .end_first_shown = 4, .end_highlight_row = 1, .last_action = Action::redraw},
+    {.name = "20: up on entry 1", .count = 20, .first_shown = 1, .highlight_row = 1, .keys = {KEY_UP},
+     .end_first_shown = 1, .end_highlight_row = 1, .last_action = Action::nothing},
+    {.name = "20: down on window row 6 scrolls", .count = 20, .first_shown = 3, .highlight_row = 6,
+     .keys = {KEY_DOWN, KEY_ENTER}, .end_first_shown = 4, .end_highlight_row = 6, .last_action = Action::view,
+     .selected = 9},
+    {.name = "20: home", .count = 20, .first_shown = 9, .highlight_row = 4, .keys = {KEY_HOME}, .end_first_shown = 1,
+     .end_highlight_row = 1, .last_action = Action::redraw},
+    {.name = "20: home on the first row still redraws", .count = 20, .first_shown = 1, .highlight_row = 1,
+     .keys = {KEY_HOME}, .end_first_shown = 1, .end_highlight_row = 1, .last_action = Action::redraw},
+    {.name = "20: page down at the end still redraws", .count = 20, .first_shown = 15, .highlight_row = 6,
+     .keys = {KEY_PAGE_DOWN}, .end_first_shown = 15, .end_highlight_row = 6, .last_action = Action::redraw},
+    {.name = "20: enter hands over the highlighted entry", .count = 20, .first_shown = 7, .highlight_row = 3,
+     .keys = {KEY_ENTER}, .end_first_shown = 7, .end_highlight_row = 3, .last_action = Action::view, .selected = 9},
+    {.name = "20: escape quits", .count = 20, .first_shown = 7, .highlight_row = 3, .keys = {KEY_ESCAPE},
+     .end_first_shown = 7, .end_highlight_row = 3, .last_action = Action::quit},
     // The capital letters share the navigation keys' codes; lower case and other keys do nothing.
-    {"20: H is up", 20, 1, 3, {'H'}, 1, 2, Action::redraw},
-    {"20: P is down", 20, 1, 3, {'P'}, 1, 4, Action::redraw},
-    {"20: I is page up", 20, 4, 3, {'I', 'I'}, 1, 1, Action::redraw},
-    {"20: Q is page down", 20, 1, 3, {'Q', 'Q'}, 7, 6, Action::redraw},
-    {"20: G is home", 20, 8, 3, {'G'}, 1, 1, Action::redraw},
-    {"20: O is end", 20, 1, 3, {'O'}, 15, 6, Action::redraw},
-    {"20: h", 20, 4, 3, {'h'}, 4, 3, Action::nothing},
-    {"20: p", 20, 4, 3, {'p'}, 4, 3, Action::nothing},
-    {"20: i", 20, 4, 3, {'i'}, 4, 3, Action::nothing},
-    {"20: q", 20, 4, 3, {'q'}, 4, 3, Action::nothing},
-    {"20: g", 20, 4, 3, {'g'}, 4, 3, Action::nothing},
-    {"20: o", 20, 4, 3, {'o'}, 4, 3, Action::nothing},
-    {"20: left arrow's scan code", 20, 4, 3, {0x4B}, 4, 3, Action::nothing},
-    {"20: a zero byte", 20, 4, 3, {0x00}, 4, 3, Action::nothing},
+    {.name = "20: H is up", .count = 20, .first_shown = 1, .highlight_row = 3, .keys = {'H'}, .end_first_shown = 1,
+     .end_highlight_row = 2, .last_action = Action::redraw},
+    {.name = "20: P is down", .count = 20, .first_shown = 1, .highlight_row = 3, .keys = {'P'}, .end_first_shown = 1,
+     .end_highlight_row = 4, .last_action = Action::redraw},
+    {.name = "20: I is page up", .count = 20, .first_shown = 4, .highlight_row = 3, .keys = {'I', 'I'},
+     .end_first_shown = 1, .end_highlight_row = 1, .last_action = Action::redraw},
+    {.name = "20: Q is page down", .count = 20, .first_shown = 1, .highlight_row = 3, .keys = {'Q', 'Q'},
+     .end_first_shown = 7, .end_highlight_row = 6, .last_action = Action::redraw},
+    {.name = "20: G is home", .count = 20, .first_shown = 8, .highlight_row = 3, .keys = {'G'}, .end_first_shown = 1,
+     .end_highlight_row = 1, .last_action = Action::redraw},
+    {.name = "20: O is end", .count = 20, .first_shown = 1, .highlight_row = 3, .keys = {'O'}, .end_first_shown = 15,
+     .end_highlight_row = 6, .last_action = Action::redraw},
+    {.name = "20: h", .count = 20, .first_shown = 4, .highlight_row = 3, .keys = {'h'}, .end_first_shown = 4,
+     .end_highlight_row = 3, .last_action = Action::nothing},
+    {.name = "20: p", .count = 20, .first_shown = 4, .highlight_row = 3, .keys = {'p'}, .end_first_shown = 4,
+     .end_highlight_row = 3, .last_action = Action::nothing},
+    {.name = "20: i", .count = 20, .first_shown = 4, .highlight_row = 3, .keys = {'i'}, .end_first_shown = 4,
+     .end_highlight_row = 3, .last_action = Action::nothing},
+    {.name = "20: q", .count = 20, .first_shown = 4, .highlight_row = 3, .keys = {'q'}, .end_first_shown = 4,
+     .end_highlight_row = 3, .last_action = Action::nothing},
+    {.name = "20: g", .count = 20, .first_shown = 4, .highlight_row = 3, .keys = {'g'}, .end_first_shown = 4,
+     .end_highlight_row = 3, .last_action = Action::nothing},
+    {.name = "20: o", .count = 20, .first_shown = 4, .highlight_row = 3, .keys = {'o'}, .end_first_shown = 4,
+     .end_highlight_row = 3, .last_action = Action::nothing},
+    {.name = "20: left arrow's scan code", .count = 20, .first_shown = 4, .highlight_row = 3, .keys = {0x4B},
+     .end_first_shown = 4, .end_highlight_row = 3, .last_action = Action::nothing},
+    {.name = "20: a zero byte", .count = 20, .first_shown = 4, .highlight_row = 3, .keys = {0x00},
+     .end_first_shown = 4, .end_highlight_row = 3, .last_action = Action::nothing},
     // Exactly six.
-    {"6: end", 6, 1, 1, {END}, 1, 6, Action::redraw},
-    {"6: page down on row 6 changes nothing but redraws", 6, 1, 6, {PGDN}, 1, 6, Action::redraw},
-    {"6: down stops at the last entry", 6, 1, 1, repeated(DOWN, 10), 1, 6, Action::nothing},
-    {"6: second page up stays at entry 1", 6, 1, 1, {END, PGUP, PGUP}, 1, 1, Action::redraw},
+    {.name = "6: end", .count = 6, .first_shown = 1, .highlight_row = 1, .keys = {KEY_END}, .end_first_shown = 1,
+     .end_highlight_row = 6, .last_action = Action::redraw},
+    {.name = "6: page down on row 6 changes nothing but redraws", .count = 6, .first_shown = 1, .highlight_row = 6,
+     .keys = {KEY_PAGE_DOWN}, .end_first_shown = 1, .end_highlight_row = 6, .last_action = Action::redraw},
+    {.name = "6: down stops at the last entry", .count = 6, .first_shown = 1, .highlight_row = 1,
+     .keys = repeated(KEY_DOWN, 10), .end_first_shown = 1, .end_highlight_row = 6, .last_action = Action::nothing},
+    {.name = "6: second page up stays at entry 1", .count = 6, .first_shown = 1, .highlight_row = 1,
+     .keys = {KEY_END, KEY_PAGE_UP, KEY_PAGE_UP}, .end_first_shown = 1, .end_highlight_row = 1,
+     .last_action = Action::redraw},
     // Three.
-    {"3: down stops on row 3", 3, 1, 1, repeated(DOWN, 3), 1, 3, Action::nothing},
-    {"3: page down goes below the list", 3, 1, 1, {PGDN}, 1, 6, Action::redraw},
-    {"3: end goes below the list", 3, 1, 1, {END}, 1, 6, Action::redraw},
-    {"3: enter below the list hands over an empty entry", 3, 1, 1, {END, ENTER}, 1, 6, Action::view, 6},
-    {"3: down below the list does nothing", 3, 1, 1, {PGDN, DOWN}, 1, 6, Action::nothing},
-    {"3: many downs below the list never scroll", 3, 1, 5, repeated(DOWN, 20), 1, 5, Action::nothing},
-    {"3: up from below the list, one row at a time", 3, 1, 1, {END, UP}, 1, 5, Action::redraw},
-    {"3: four ups from below the list", 3, 1, 1, {END, UP, UP, UP, UP}, 1, 2, Action::redraw},
-    {"3: page up from below the list", 3, 1, 6, {PGUP}, 1, 1, Action::redraw},
+    {.name = "3: down stops on row 3", .count = 3, .first_shown = 1, .highlight_row = 1,
+     .keys = repeated(KEY_DOWN, 3), .end_first_shown = 1, .end_highlight_row = 3, .last_action = Action::nothing},
+    {.name = "3: page down goes below the list", .count = 3, .first_shown = 1, .highlight_row = 1,
+     .keys = {KEY_PAGE_DOWN}, .end_first_shown = 1, .end_highlight_row = 6, .last_action = Action::redraw},
+    {.name = "3: end goes below the list", .count = 3, .first_shown = 1, .highlight_row = 1, .keys = {KEY_END},
+     .end_first_shown = 1, .end_highlight_row = 6, .last_action = Action::redraw},
+    {.name = "3: enter below the list hands over an empty entry", .count = 3, .first_shown = 1, .highlight_row = 1,
+     .keys = {KEY_END, KEY_ENTER}, .end_first_shown = 1, .end_highlight_row = 6, .last_action = Action::view,
+     .selected = 6},
+    {.name = "3: down below the list does nothing", .count = 3, .first_shown = 1, .highlight_row = 1,
+     .keys = {KEY_PAGE_DOWN, KEY_DOWN}, .end_first_shown = 1, .end_highlight_row = 6, .last_action = Action::nothing},
+    {.name = "3: many downs below the list never scroll", .count = 3, .first_shown = 1, .highlight_row = 5,
+     .keys = repeated(KEY_DOWN, 20), .end_first_shown = 1, .end_highlight_row = 5, .last_action = Action::nothing},
+    {.name = "3: up from below the list, one row at a time", .count = 3, .first_shown = 1, .highlight_row = 1,
+     .keys = {KEY_END, KEY_UP}, .end_first_shown = 1, .end_highlight_row = 5, .last_action = Action::redraw},
+    {.name = "3: four ups from below the list", .count = 3, .first_shown = 1, .highlight_row = 1,
+     .keys = {KEY_END, KEY_UP, KEY_UP, KEY_UP, KEY_UP}, .end_first_shown = 1, .end_highlight_row = 2,
+     .last_action = Action::redraw},
+    {.name = "3: page up from below the list", .count = 3, .first_shown = 1, .highlight_row = 6,
+     .keys = {KEY_PAGE_UP}, .end_first_shown = 1, .end_highlight_row = 1, .last_action = Action::redraw},
     // An empty pack.
-    {"0: up", 0, 1, 1, {UP}, 1, 1, Action::nothing},
-    {"0: down", 0, 1, 1, {DOWN}, 1, 1, Action::nothing},
-    {"0: page down", 0, 1, 1, {PGDN}, 1, 6, Action::redraw},
-    {"0: down after page down", 0, 1, 1, {PGDN, DOWN}, 1, 6, Action::nothing},
-    {"0: end", 0, 1, 1, {END}, 1, 6, Action::redraw},
-    {"0: second page down", 0, 1, 1, {PGDN, PGDN}, 1, 6, Action::redraw},
-    {"0: home", 0, 1, 1, {HOME}, 1, 1, Action::redraw},
-    {"0: enter", 0, 1, 1, {ENTER}, 1, 1, Action::view, 1},
+    {.name = "0: up", .count = 0, .first_shown = 1, .highlight_row = 1, .keys = {KEY_UP}, .end_first_shown = 1,
+     .end_highlight_row = 1, .last_action = Action::nothing},
+    {.name = "0: down", .count = 0, .first_shown = 1, .highlight_row = 1, .keys = {KEY_DOWN}, .end_first_shown = 1,
+     .end_highlight_row = 1, .last_action = Action::nothing},
+    {.name = "0: page down", .count = 0, .first_shown = 1, .highlight_row = 1, .keys = {KEY_PAGE_DOWN},
+     .end_first_shown = 1, .end_highlight_row = 6, .last_action = Action::redraw},
+    {.name = "0: down after page down", .count = 0, .first_shown = 1, .highlight_row = 1,
+     .keys = {KEY_PAGE_DOWN, KEY_DOWN}, .end_first_shown = 1, .end_highlight_row = 6, .last_action = Action::nothing},
+    {.name = "0: end", .count = 0, .first_shown = 1, .highlight_row = 1, .keys = {KEY_END}, .end_first_shown = 1,
+     .end_highlight_row = 6, .last_action = Action::redraw},
+    {.name = "0: second page down", .count = 0, .first_shown = 1, .highlight_row = 1,
+     .keys = {KEY_PAGE_DOWN, KEY_PAGE_DOWN}, .end_first_shown = 1, .end_highlight_row = 6,
+     .last_action = Action::redraw},
+    {.name = "0: home", .count = 0, .first_shown = 1, .highlight_row = 1, .keys = {KEY_HOME}, .end_first_shown = 1,
+     .end_highlight_row = 1, .last_action = Action::redraw},
+    {.name = "0: enter", .count = 0, .first_shown = 1, .highlight_row = 1, .keys = {KEY_ENTER}, .end_first_shown = 1,
+     .end_highlight_row = 1, .last_action = Action::view, .selected = 1},
 };
 
 TEST(MenuKeysTest, KeyRulesMoveTheWindowAndHighlight) {
@@ -124,7 +176,7 @@ TEST(MenuKeysTest, KeyRulesMoveTheWindowAndHighlight) {
 // entry 1, never shows or selects past the last entry (or past the first page of a short list),
 // and a key that does nothing changes nothing.
 TEST(MenuKeysTest, NoKeySequenceLeavesTheBounds) {
-    const std::uint8_t keys[] = {UP, DOWN, PGUP, PGDN, HOME, END, DOWN, DOWN, UP, 'x'};
+    const std::uint8_t keys[] = {KEY_UP, KEY_DOWN, KEY_PAGE_UP, KEY_PAGE_DOWN, KEY_HOME, KEY_END, KEY_DOWN, KEY_DOWN, KEY_UP, 'x'};
     for (std::int16_t count : {0, 1, 3, 5, 6, 7, 12, 20, 399, 400}) {
         MenuState state{1, 1, 1};
         std::uint32_t seed = 12345u + static_cast<std::uint32_t>(count);
@@ -169,7 +221,7 @@ protected:
             video_text[i + 1] = 0x13;
         }
     }
-    void TearDown() override { menu_state = {1, 1, 1}; }
+    void TearDown() override { reset_program_state(); }
 
     static void add_entry(const std::string& name, const std::string& title, const std::string& author) {
         ++entry_count;

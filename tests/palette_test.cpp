@@ -9,6 +9,7 @@
 #include "platform/machine.h"
 #include "platform/machine_clock.h"
 #include "platform/vga_ports.h"
+#include "shell/program.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ class PaletteTest : public ::testing::Test {
 protected:
     void SetUp() override {
         platform_startup(&recorder);
-        reset_palette_state();
+        reset_program_state();
     }
     void TearDown() override { platform_startup(nullptr); }
 
@@ -83,7 +84,7 @@ TEST_F(PaletteTest, SavePaletteCopiesAllEntriesWithoutWaiting) {
     for (int index = 0; index < DAC_ENTRIES; ++index) {
         EXPECT_EQ(saved_palette[static_cast<std::size_t>(index)], dac(index)) << "entry " << index;
     }
-    reset_palette_state();
+    reset_program_state();
     EXPECT_EQ(saved_palette[255], (DacColour{0, 0, 0}));
 }
 

@@ -81,6 +81,15 @@ void expect_shows(const VtermTerminal& terminal, const Screen& screen, ColourMod
     }
 }
 
+// The encoder's next frame, played on a terminal whose cells it cannot know, shows the screen.
+void expect_redraw_shows(TerminalEncoder& encoder, const Screen& screen, ColourMode mode) {
+    VtermTerminal terminal(80, 25);
+    terminal.fill_with_unknown();
+    terminal.feed(encoder.encode(screen.frame(), {80, 25}));
+    expect_shows(terminal, screen, mode);
+    EXPECT_EQ(terminal.faults(), std::vector<std::string>{});
+}
+
 int count_sgr(std::string_view bytes) {
     int count = 0;
     for (std::size_t i = 0; i + 1 < bytes.size(); ++i) {
@@ -365,10 +374,7 @@ TEST(TerminalEncoderTest, SmallTerminalShowsNoticeUntilItGrows) {
     EXPECT_EQ(narrow.at(1, 1).glyph, U'p');
     EXPECT_EQ(narrow.at(1, 2).glyph, U'a');  // "at least 80x25; ..." starts the second line
 
-    VtermTerminal terminal(80, 25);
-    terminal.fill_with_unknown();
-    terminal.feed(encoder.encode(screen.frame(), {80, 25}));
-    expect_shows(terminal, screen, ColourMode::truecolor);
+    expect_redraw_shows(encoder, screen, ColourMode::truecolor);
 }
 
 TEST(TerminalEncoderTest, FullRedrawOnRequest) {
@@ -378,10 +384,7 @@ TEST(TerminalEncoderTest, FullRedrawOnRequest) {
     screen.randomise(random);
     encoder.encode(screen.frame(), {80, 25});
     encoder.request_full_redraw();
-    VtermTerminal terminal(80, 25);
-    terminal.fill_with_unknown();
-    terminal.feed(encoder.encode(screen.frame(), {80, 25}));
-    expect_shows(terminal, screen, ColourMode::palette256);
+    expect_redraw_shows(encoder, screen, ColourMode::palette256);
 }
 
 // Once warm the encoder writes into the same buffer frame after frame.
@@ -400,22 +403,38 @@ TEST(TerminalEncoderTest, OutputBufferIsReused) {
 // The check beside the terminal takes the encoder's own sequences and nothing else: a terminal
 // query, a title, a character-set switch or a raw control byte from a file would be a fault.
 TEST(SequenceCheckTest, TakesOnlyTheEncodersOwnSequences) {
-    const std::string_view accepted[] = {
-        "\x1b[12;40Hq", "\x1b[0m\x1b[r\x1b[?7l\x1b[?25l\x1b[2J", "\x1b[38;2;255;85;0;48;5;17m\x1b[91;104m",
-        "\x1b[1;19r\x1bM\x1b[r", "\x1b[5X\x1b[3C\r\n\a", "\xe2\x94\x80\xc2\xa0", "\x1b[?1049h\x1b[?2026l"};
-    const std::string_view rejected[] = {
-        "\x1b]0;title\x07", "\x1b[6n",    "\x1b(0",        "\x1b[?1000h", std::string_view("\0", 1),
-        "\x01",                "\x7f",      "\xc2\x9b",      "\xc0\xaf",    "\x1b[1J",
-        "\x1b[4m",            "\x1b[38;5;300m", "\x1bP1$q\x1b\\", "\x1b[2 q",   "\x9b"};
-    for (const std::string_view bytes : accepted) {
+    struct Case {
+        std::string_view bytes;
+        bool own;
+    };
+    const Case cases[] = {
+        {"\x1b[12;40Hq", true},
+        {"\x1b[0m\x1b[r\x1b[?7l\x1b[?25l\x1b[2J", true},
+        {"\x1b[38;2;255;85;0;48;5;17m\x1b[91;104m", true},
+        {"\x1b[1;19r\x1bM\x1b[r", true},
+        {"\x1b[5X\x1b[3C\r\n\a", true},
+        {"\xe2\x94\x80\xc2\xa0", true},
+        {"\x1b[?1049h\x1b[?2026l", true},
+        {"\x1b]0;title\x07", false},
+        {"\x1b[6n", false},
+        {"\x1b(0", false},
+        {"\x1b[?1000h", false},
+        {std::string_view("\0", 1), false},
+        {"\x01", false},
+        {"\x7f", false},
+        {"\xc2\x9b", false},  // C1 CSI as UTF-8
+        {"\xc0\xaf", false},  // overlong
+        {"\x9b", false},
+        {"\x1b[1J", false},
+        {"\x1b[4m", false},
+        {"\x1b[38;5;300m", false},
+        {"\x1bP1$q\x1b\\", false},
+        {"\x1b[2 q", false},
+    };
+    for (const Case& c : cases) {
         test_terminal::SequenceCheck check(25);
-        check.feed(bytes);
-        EXPECT_EQ(check.faults(), std::vector<std::string>{}) << testing::PrintToString(std::string(bytes));
-    }
-    for (const std::string_view bytes : rejected) {
-        test_terminal::SequenceCheck check(25);
-        check.feed(bytes);
-        EXPECT_FALSE(check.faults().empty()) << testing::PrintToString(std::string(bytes));
+        check.feed(c.bytes);
+        EXPECT_EQ(check.faults().empty(), c.own) << testing::PrintToString(std::string(c.bytes));
     }
 }
 

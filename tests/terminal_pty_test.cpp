@@ -50,13 +50,13 @@ PtyRun run_in_pty(const std::function<int()>& body, const std::vector<PtyStep>& 
 PtyRun run_in_pty(const std::function<int()>& body, std::string_view typed = {}, bool stalled = false) {
     std::vector<PtyStep> steps;
     if (!typed.empty()) {
-        steps.push_back({std::string(terminal_enter_sequence()), std::string(typed)});
+        steps.push_back({std::string(TERMINAL_ENTER_SEQUENCE), std::string(typed)});
     }
     return run_in_pty(body, steps, stalled);
 }
 
 std::string session_bytes() {
-    return std::string(terminal_enter_sequence()) + std::string(terminal_restore_sequence());
+    return std::string(TERMINAL_ENTER_SEQUENCE) + std::string(TERMINAL_RESTORE_SEQUENCE);
 }
 
 // An address no program may write to, hidden from the compiler.
@@ -136,10 +136,10 @@ TEST_P(TerminalHostInputTest, TypedKeysReachTheRing) {
             platform_startup(nullptr);
             TerminalHost host(ColourChoice::truecolor);
             host.start();
-            for (int i = 0; i < 100 && keystrokes_waiting() == 0; ++i) {
+            for (int i = 0; i < 100 && !key_waiting(); ++i) {
                 host.idle(100'000);
             }
-            const int code = ctrl_break_pending() ? 1 : keystrokes_waiting() == 0 ? 2 : -1;
+            const int code = ctrl_break_pending() ? 1 : !key_waiting() ? 2 : -1;
             host.finish(0, "");
             if (code != -1) {
                 return code;
@@ -180,12 +180,12 @@ TEST(TerminalHostPtyTest, StalledTerminalDropsFramesAndKeepsTakingKeys) {
                               static_cast<std::uint64_t>(frame), 0});
                 host.pump_input();
             }
-            for (int i = 0; i < 100 && keystrokes_waiting() == 0; ++i) {
+            for (int i = 0; i < 100 && !key_waiting(); ++i) {
                 host.idle(100'000);
             }
-            const int waiting = keystrokes_waiting();
+            const bool waiting = key_waiting();
             host.finish(0, "");
-            return waiting > 0 ? fetch_key() : 2;
+            return waiting ? fetch_key() : 2;
         },
         "k", true);
     ASSERT_TRUE(WIFEXITED(run.status)) << "status " << run.status;
@@ -205,8 +205,8 @@ TEST(TerminalHostPtyTest, FrameThenRestoreThenMessage) {
     });
     ASSERT_TRUE(WIFEXITED(run.status));
     EXPECT_EQ(WEXITSTATUS(run.status), 0);
-    const std::string enter(terminal_enter_sequence());
-    const std::string restore(terminal_restore_sequence());
+    const std::string enter(TERMINAL_ENTER_SEQUENCE);
+    const std::string restore(TERMINAL_RESTORE_SEQUENCE);
     ASSERT_EQ(run.output.substr(0, enter.size()), enter);
     const std::size_t frame_end = run.output.find(restore);
     ASSERT_NE(frame_end, std::string::npos);
@@ -231,11 +231,11 @@ TEST(TerminalHostPtyTest, ResizeShowsNoticeThenRedraws) {
             console_write("resize me");
             // As the platform does: a frame at every retrace, idle in between.
             for (int key = 0; key < 3; ++key) {
-                for (int i = 0; i < 500 && keystrokes_waiting() == 0; ++i) {
+                for (int i = 0; i < 500 && !key_waiting(); ++i) {
                     host.present(current_display_frame());
                     host.idle(14'000);
                 }
-                if (keystrokes_waiting() == 0) {
+                if (!key_waiting()) {
                     return 2;
                 }
                 flush_key_buffer();

@@ -32,13 +32,13 @@ enum class Stage { start_up, menu, viewer };
 
 struct WayOut {
     const char* name;
-    Stage stage;           // where the way out is taken
-    const char* typed;     // typed there, or nothing
-    int signal_number;     // sent there, or 0
-    int exit_code;         // when the program exits itself
-    const char* last_words;  // on the normal screen afterwards; empty: nothing to look for
-    bool unreadable_file;  // the pack holds a file that cannot be read, and the run is unprivileged
-    const char* option = "";  // a command-line option for the run, or nothing
+    Stage stage;                 // where the way out is taken
+    const char* typed = "";      // typed there, or nothing
+    int signal_number = 0;       // sent there, or 0
+    int exit_code = 0;           // when the program exits itself
+    const char* last_words = "";  // on the normal screen afterwards; empty: nothing to look for
+    bool unreadable_file = false;  // the pack holds a file that cannot be read, and the run is unprivileged
+    const char* option = "";     // a command-line option for the run, or nothing
 };
 
 void PrintTo(const WayOut& way, std::ostream* out) { *out << way.name; }
@@ -112,16 +112,19 @@ const std::string BANNER(quit_banner);
 
 INSTANTIATE_TEST_SUITE_P(
     WaysOut, TerminalRestoreTest,
-    ::testing::Values(WayOut{"escape", Stage::menu, "\x1b", 0, 0, BANNER.c_str(), false},
-                      WayOut{"runtime_stop", Stage::start_up, "", 0, 5, "Runtime error 5 at open X.LIT.", true},
-                      WayOut{"memory_message", Stage::menu, "\r", 0, 0, "Memory allocation error.", false,
-                             "--dos-memory=200"},
-                      WayOut{"ctrl_c", Stage::menu, "\x03", 0, 255, "^C", false},
-                      WayOut{"ctrl_c_in_viewer", Stage::viewer, "\x03", 0, 255, "^C", false},
-                      WayOut{"sigterm", Stage::menu, "", SIGTERM, 0, "", false},
-                      WayOut{"sigterm_in_viewer", Stage::viewer, "", SIGTERM, 0, "", false},
-                      WayOut{"sighup", Stage::menu, "", SIGHUP, 0, "", false},
-                      WayOut{"sigsegv", Stage::menu, "", SIGSEGV, 0, "", false}),
+    ::testing::Values(
+        WayOut{.name = "escape", .stage = Stage::menu, .typed = "\x1b", .last_words = BANNER.c_str()},
+        WayOut{.name = "runtime_stop", .stage = Stage::start_up, .exit_code = 5,
+               .last_words = "Runtime error 5 at open X.LIT.", .unreadable_file = true},
+        WayOut{.name = "memory_message", .stage = Stage::menu, .typed = "\r", .last_words = "Memory allocation error.",
+               .option = "--dos-memory=200"},
+        WayOut{.name = "ctrl_c", .stage = Stage::menu, .typed = "\x03", .exit_code = 255, .last_words = "^C"},
+        WayOut{.name = "ctrl_c_in_viewer", .stage = Stage::viewer, .typed = "\x03", .exit_code = 255,
+               .last_words = "^C"},
+        WayOut{.name = "sigterm", .stage = Stage::menu, .signal_number = SIGTERM},
+        WayOut{.name = "sigterm_in_viewer", .stage = Stage::viewer, .signal_number = SIGTERM},
+        WayOut{.name = "sighup", .stage = Stage::menu, .signal_number = SIGHUP},
+        WayOut{.name = "sigsegv", .stage = Stage::menu, .signal_number = SIGSEGV}),
     [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace

@@ -1,5 +1,5 @@
-// Shared test fixtures: temporary packs, a working-directory guard, runs of the real binary and a
-// reader for the headless snapshots.
+// Shared test fixtures: temporary packs, a working-directory guard, runs of the real binary under a
+// time limit and a reader for the headless snapshots.
 #pragma once
 #include <fcntl.h>
 #include <poll.h>
@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -24,9 +25,27 @@
 #include <string_view>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/vga_ports.h"
 
 namespace test_support {
+
+// A case's name as a test name: letters and digits kept, anything else '_'. As the name
+// generator of INSTANTIATE_TEST_SUITE_P over cases that have a `name`: CaseName{}.
+inline std::string test_name(std::string_view name) {
+    std::string out;
+    for (const char c : name) {
+        out += std::isalnum(static_cast<unsigned char>(c)) != 0 ? c : '_';
+    }
+    return out;
+}
+struct CaseName {
+    template <class ParamInfo>
+    std::string operator()(const ParamInfo& info) const {
+        return test_name(info.param.name);
+    }
+};
 
 inline std::string read_host_file(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -212,121 +231,29 @@ struct Snapshot {
     }
 };
 
-namespace detail {
-
-inline void append_utf8(std::string& out, unsigned code) {
-    if (code < 0x80) {
-        out.push_back(static_cast<char>(code));
-    } else if (code < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (code >> 6)));
-        out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xE0 | (code >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-    }
-}
-
-// A JSON string starting at json[at] == '"'; at moves past it.
-inline std::optional<std::string> read_string(const std::string& json, std::size_t& at) {
-    if (at >= json.size() || json[at] != '"') {
-        return std::nullopt;
-    }
-    std::string out;
-    for (++at; at < json.size(); ++at) {
-        const char c = json[at];
-        if (c == '"') {
-            ++at;
-            return out;
-        }
-        if (c != '\\') {
-            out.push_back(c);
-            continue;
-        }
-        if (++at >= json.size()) {
-            return std::nullopt;
-        }
-        switch (json[at]) {
-        case 'u':
-            if (at + 4 >= json.size()) {
-                return std::nullopt;
-            }
-            append_utf8(out, static_cast<unsigned>(std::stoul(json.substr(at + 1, 4), nullptr, 16)));
-            at += 4;
-            break;
-        case 'n': out.push_back('\n'); break;
-        case 't': out.push_back('\t'); break;
-        default: out.push_back(json[at]);
-        }
-    }
-    return std::nullopt;
-}
-
-// Position just after `"name":` and any spaces, or npos.
-inline std::size_t value_start(const std::string& json, std::string_view name) {
-    const std::string key = "\"" + std::string(name) + "\":";
-    std::size_t at = json.find(key);
-    if (at == std::string::npos) {
-        return at;
-    }
-    at += key.size();
-    while (at < json.size() && (json[at] == ' ' || json[at] == '\n')) {
-        ++at;
-    }
-    return at;
-}
-
-// The bare token of a number, boolean or array value.
-inline std::string bare_value(const std::string& json, std::string_view name) {
-    const std::size_t at = value_start(json, name);
-    if (at == std::string::npos) {
-        return {};
-    }
-    const std::size_t end = json[at] == '[' ? json.find(']', at) + 1 : json.find_first_of(",\n}", at);
-    return json.substr(at, end - at);
-}
-
-inline std::string string_value(const std::string& json, std::string_view name) {
-    std::size_t at = value_start(json, name);
-    if (at == std::string::npos) {
-        return {};
-    }
-    return read_string(json, at).value_or("");
-}
-
-}  // namespace detail
-
-// Reads the fields of a snapshot; missing fields stay at their empty values.
-inline Snapshot parse_snapshot(const std::string& json) {
+// Reads the fields of a snapshot; missing fields stay at their empty values, and so does every
+// field of an empty text (a snapshot that was never written). Text that is not JSON throws.
+inline Snapshot parse_snapshot(const std::string& text) {
     Snapshot s;
-    if (const std::string time = detail::bare_value(json, "time_ms"); !time.empty()) {
-        s.time_ms = std::stod(time);
+    if (text.empty()) {
+        return s;
     }
-    s.screen = detail::string_value(json, "screen");
-    s.dac = detail::string_value(json, "dac");
-    std::sscanf(detail::bare_value(json, "cursor").c_str(), "[%d, %d]", &s.cursor_column, &s.cursor_row);
-    s.cursor_shape = detail::string_value(json, "cursor_shape");
-    if (const std::string bright = detail::bare_value(json, "bright_backgrounds"); bright == "true" || bright == "false") {
-        s.bright_backgrounds = bright == "true";
+    const nlohmann::json json = nlohmann::json::parse(text);
+    s.time_ms = json.value("time_ms", -1.0);
+    s.screen = json.value("screen", "");
+    s.dac = json.value("dac", "");
+    if (const auto cursor = json.find("cursor"); cursor != json.end() && cursor->is_array() && cursor->size() == 2) {
+        s.cursor_column = (*cursor)[0].get<int>();
+        s.cursor_row = (*cursor)[1].get<int>();
     }
-    s.text_attribute = detail::string_value(json, "text_attribute");
-    std::size_t at = detail::value_start(json, "text");
-    if (at != std::string::npos && json[at] == '[') {
-        ++at;
-        for (;;) {
-            at = json.find_first_not_of(" \n,", at);
-            if (at == std::string::npos || json[at] != '"') {
-                break;
-            }
-            const std::optional<std::string> row = detail::read_string(json, at);
-            if (!row) {
-                break;
-            }
-            s.text.push_back(*row);
-        }
+    s.cursor_shape = json.value("cursor_shape", "");
+    if (const auto bright = json.find("bright_backgrounds"); bright != json.end() && bright->is_boolean()) {
+        s.bright_backgrounds = bright->get<bool>();
     }
-    if (const std::string code = detail::bare_value(json, "exit_code"); !code.empty()) {
-        s.exit_code = std::stoi(code);
+    s.text_attribute = json.value("text_attribute", "");
+    s.text = json.value("text", std::vector<std::string>{});
+    if (const auto code = json.find("exit_code"); code != json.end() && code->is_number_integer()) {
+        s.exit_code = code->get<int>();
     }
     return s;
 }

@@ -8,6 +8,7 @@
 #include "platform/console.h"
 #include "platform/machine.h"
 #include "platform/video_text.h"
+#include "shell/program.h"
 #include "viewer/ticker.h"
 
 namespace {
@@ -36,7 +37,7 @@ class TickerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         platform_startup(nullptr);
-        reset_ticker();
+        reset_program_state();
         text_attribute = 0x07;
         // Marks the two windows so that untouched cells show.
         for (int column = 21; column <= 59; ++column) {

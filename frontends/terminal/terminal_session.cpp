@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr char ENTER_SEQUENCE[] = "\x1b[?1049h\x1b[?25l\x1b[?7l";
-constexpr char RESTORE_SEQUENCE[] = "\x1b[0m\x1b[r\x1b[?7h\x1b[?25h\x1b[?1049l";
 
 // Signals that end the program: the terminal is restored, then the signal's default action
 // runs, so the exit status is the signal's.
@@ -87,7 +85,7 @@ void restore_terminal() {
         return;
     }
     state.active = 0;
-    write_all(state.terminal, RESTORE_SEQUENCE, sizeof RESTORE_SEQUENCE - 1);
+    write_all(state.terminal, TERMINAL_RESTORE_SEQUENCE.data(), TERMINAL_RESTORE_SEQUENCE.size());
     tcsetattr(state.terminal, TCSANOW, &state.saved);
 }
 
@@ -95,7 +93,7 @@ void restore_terminal() {
 void apply_session_modes() {
     state.active = 1;
     tcsetattr(state.terminal, TCSANOW, &state.raw);
-    write_all(state.terminal, ENTER_SEQUENCE, sizeof ENTER_SEQUENCE - 1);
+    write_all(state.terminal, TERMINAL_ENTER_SEQUENCE.data(), TERMINAL_ENTER_SEQUENCE.size());
 }
 
 void signal_wakeup() {
@@ -220,12 +218,6 @@ void close_descriptors() {
 }  // namespace
 
 bool standard_output_is_terminal() { return isatty(STDOUT_FILENO) == 1; }
-
-std::string_view terminal_enter_sequence() { return {ENTER_SEQUENCE, sizeof ENTER_SEQUENCE - 1}; }
-
-std::string_view terminal_restore_sequence() {
-    return {RESTORE_SEQUENCE, sizeof RESTORE_SEQUENCE - 1};
-}
 
 termios raw_terminal_mode(const termios& saved) {
     termios raw = saved;
