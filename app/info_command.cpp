@@ -13,7 +13,14 @@ namespace {
 constexpr std::size_t LABEL_WIDTH = 16;
 
 // CP437 bytes of the file as their glyphs, so that no byte of a file reaches the terminal raw.
-std::string glyphs(const std::string& text) { return cp437_string_to_utf8(text); }
+std::string glyphs(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        out += cp437_utf8(static_cast<std::uint8_t>(c));
+    }
+    return out;
+}
 
 // A host file name as printed: its UTF-8 characters, with '?' for control characters and for
 // bytes that are no UTF-8, so that a name cannot reprogram the terminal either.

@@ -2,6 +2,7 @@
 // malformed record, an unreadable file, and no byte of the file reaching the terminal raw.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include "art_fixtures.h"
@@ -59,23 +60,22 @@ TEST(InfoCommandTest, JsonHoldsTheSameFields) {
     pack.write("ART.ANS", with_sauce("\x1b[31mred", f));
     const auto run = run_packview({"--info", (pack / "ART.ANS").string(), "--json"});
     ASSERT_EQ(run.status, 0) << run.err;
-    using test_support::detail::bare_value;
-    using test_support::detail::string_value;
-    EXPECT_EQ(bare_value(run.out, "sauce"), "true");
-    EXPECT_EQ(string_value(run.out, "title"), "Title");
-    EXPECT_EQ(string_value(run.out, "author"), "Author");
-    EXPECT_EQ(string_value(run.out, "group"), "Group");
-    EXPECT_EQ(string_value(run.out, "date"), "2026-12-31");
-    EXPECT_EQ(string_value(run.out, "name"), "Character");  // the data type's name comes first
-    EXPECT_NE(run.out.find("\"name\": \"ANSi\""), std::string::npos) << run.out;
-    EXPECT_EQ(bare_value(run.out, "width"), "80");
-    EXPECT_EQ(bare_value(run.out, "height"), "25");
-    EXPECT_EQ(bare_value(run.out, "ice_colours"), "true");
-    EXPECT_EQ(string_value(run.out, "letter_spacing"), "8 pixels");
-    EXPECT_EQ(string_value(run.out, "aspect_ratio"), "no preference");
-    EXPECT_EQ(string_value(run.out, "font_name"), "IBM VGA50");
-    EXPECT_NE(run.out.find("\"comments\": [\n    \"one\"\n  ]"), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find("\"problems\": []"), std::string::npos) << run.out;
+    const nlohmann::json info = nlohmann::json::parse(run.out);
+    EXPECT_EQ(info["sauce"], true);
+    EXPECT_EQ(info["title"], "Title");
+    EXPECT_EQ(info["author"], "Author");
+    EXPECT_EQ(info["group"], "Group");
+    EXPECT_EQ(info["date"], "2026-12-31");
+    EXPECT_EQ(info["data_type"]["name"], "Character");
+    EXPECT_EQ(info["file_type"]["name"], "ANSi");
+    EXPECT_EQ(info["width"], 80);
+    EXPECT_EQ(info["height"], 25);
+    EXPECT_EQ(info["ice_colours"], true);
+    EXPECT_EQ(info["letter_spacing"], "8 pixels");
+    EXPECT_EQ(info["aspect_ratio"], "no preference");
+    EXPECT_EQ(info["font_name"], "IBM VGA50");
+    EXPECT_EQ(info["comments"], nlohmann::json::array({"one"}));
+    EXPECT_EQ(info["problems"], nlohmann::json::array());
 }
 
 TEST(InfoCommandTest, FileWithoutARecord) {

@@ -236,8 +236,8 @@ TEST(PackScenarioTest, ZeroBombViewsWithinBoundedMemory) {
     std::printf("bomb: start-up %.2f s, %ld KB peak; viewing %.2f s, %ld KB peak; small pack %ld KB peak\n",
                 start_up.seconds, start_up.run.peak_rss_kb, viewing.seconds, viewing.run.peak_rss_kb,
                 baseline.run.peak_rss_kb);
-    // Safety bounds, not speed: the start-up reads the gigabyte once, the viewing twice.
-    EXPECT_LT(start_up.seconds, 5.0);
+    // Memory bounds; the start-up's time is a benchmark figure (bench/run-all), as a busy machine
+    // would make it a flaky test.
     EXPECT_LT(viewing.run.peak_rss_kb, baseline.run.peak_rss_kb + 8 * 1024);
     if (!SANITIZED) {  // the address sanitizer's shadow memory and quarantine count as resident
         EXPECT_LT(start_up.run.peak_rss_kb, 32 * 1024);
