@@ -1,7 +1,9 @@
 // Terminal output per frame: packview's terminal encoder beside ncurses, both given the same
 // frames recorded from the real program, one replay of the whole recording per iteration (each
 // frame is encoded after the ones before it, as in a session). Only the frames of the kind
-// measured are timed; bytes and ns are reported per frame of that kind.
+// measured are timed; bytes and ns are reported per frame of that kind. Each terminal is one with
+// back-colour erase (bce) or one without, for both sides: ncurses is given a terminfo entry of
+// that kind.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -28,14 +30,28 @@ const std::vector<RecordedFrame>& recording() {
 
 enum class Side { ours, ncurses };
 
+// The terminal written to: its colours, whether it erases in colour, and the terminfo entry of
+// such a terminal that ncurses writes for.
+struct Terminal {
+    ColourMode mode;
+    EraseFill erase_fill;
+    const char* name;
+    const char* peer_entry;
+};
+
+constexpr Terminal TERMINALS[] = {
+    {ColourMode::palette256, EraseFill::pen_background, "256", "xterm-256color"},
+    {ColourMode::truecolor, EraseFill::pen_background, "truecolor", "xterm-direct"},
+    {ColourMode::palette256, EraseFill::default_colours, "256-nobce", "screen-256color"},
+    {ColourMode::truecolor, EraseFill::default_colours, "truecolor-nobce", "tmux-direct"},
+};
+
 // One terminal writer of either side, fresh for each replay.
 class Writer {
 public:
-    Writer(Side side, ColourMode mode)
-        : side_(side), encoder_(mode),
-          peer_(side == Side::ncurses ? std::make_unique<NcursesPeer>(
-                                            mode == ColourMode::truecolor ? "xterm-direct" : "xterm-256color", mode)
-                                      : nullptr) {
+    Writer(Side side, const Terminal& terminal)
+        : side_(side), encoder_(terminal.mode, terminal.erase_fill),
+          peer_(side == Side::ncurses ? std::make_unique<NcursesPeer>(terminal.peer_entry, terminal.mode) : nullptr) {
         encoder_.request_full_redraw();
     }
     bool ready() const { return side_ == Side::ours || peer_->ready(); }
@@ -57,7 +73,7 @@ private:
 // What drawing one row costs a writer: the bytes it sends for a frame that differs from the one
 // before it only in row 19, blank before. Measured on the new bottom row of each one-row scroll,
 // so that a scroll's bytes can be told in rows.
-double one_row_bytes(Side side, ColourMode mode) {
+double one_row_bytes(Side side, const Terminal& terminal) {
     double bytes = 0;
     int rows = 0;
     for (const RecordedFrame& frame : recording()) {
@@ -69,7 +85,7 @@ double one_row_bytes(Side side, ColourMode mode) {
             blank_row.cells[cell_offset(column, 19)] = BLANK_CHARACTER;
             blank_row.cells[cell_offset(column, 19) + 1] = NORMAL_ATTRIBUTE;
         }
-        Writer writer(side, mode);
+        Writer writer(side, terminal);
         if (!writer.ready()) {
             return 0;
         }
@@ -84,7 +100,7 @@ bool counts(const RecordedFrame& frame, int kind) {
     return kind == FRAME_KIND_COUNT || static_cast<int>(frame.kind) == kind;
 }
 
-void replay(benchmark::State& state, Side side, ColourMode mode, int kind) {
+void replay(benchmark::State& state, Side side, const Terminal& terminal, int kind) {
     const std::vector<RecordedFrame>& frames = recording();
     std::size_t frame_count = 0;
     for (const RecordedFrame& frame : frames) {
@@ -93,7 +109,7 @@ void replay(benchmark::State& state, Side side, ColourMode mode, int kind) {
     double bytes = 0;
     double seconds = 0;
     for (auto _ : state) {
-        Writer writer(side, mode);
+        Writer writer(side, terminal);
         if (!writer.ready()) {
             state.SkipWithError("peer not available");
             return;
@@ -118,7 +134,7 @@ void replay(benchmark::State& state, Side side, ColourMode mode, int kind) {
     state.counters["frames"] = static_cast<double>(frame_count);
     state.counters["bytes_per_frame"] = bytes / measured;
     state.counters["ns_per_frame"] = seconds * 1e9 / measured;
-    state.counters["row_bytes"] = one_row_bytes(side, mode);
+    state.counters["row_bytes"] = one_row_bytes(side, terminal);
 }
 
 void register_all() {
@@ -136,19 +152,23 @@ void register_all() {
     }
     std::fprintf(stderr, "\n");
 
-    const std::pair<ColourMode, const char*> modes[] = {{ColourMode::palette256, "256"},
-                                                         {ColourMode::truecolor, "truecolor"}};
     const std::pair<Side, const char*> sides[] = {{Side::ours, "ours"}, {Side::ncurses, "ncurses"}};
-    for (const auto& [mode, mode_name] : modes) {
+    for (const Terminal& terminal : TERMINALS) {
         for (int kind = 0; kind <= FRAME_KIND_COUNT; ++kind) {
             if (kind < FRAME_KIND_COUNT && present[static_cast<std::size_t>(kind)] == 0) {
+                continue;
+            }
+            // Without bce, the frame kinds that it changes most, and the whole recording.
+            const bool shown_without_bce = kind == FRAME_KIND_COUNT || kind == static_cast<int>(FrameKind::first_frame) ||
+                                           kind == static_cast<int>(FrameKind::palette_fade);
+            if (terminal.erase_fill == EraseFill::default_colours && !shown_without_bce) {
                 continue;
             }
             const std::string kind_name =
                 kind == FRAME_KIND_COUNT ? "all" : std::string(frame_kind_name(static_cast<FrameKind>(kind)));
             for (const auto& [side, side_name] : sides) {
-                const std::string name = std::string("terminal/") + mode_name + "/" + kind_name + "/" + side_name;
-                benchmark::RegisterBenchmark(name.c_str(), replay, side, mode, kind)
+                const std::string name = std::string("terminal/") + terminal.name + "/" + kind_name + "/" + side_name;
+                benchmark::RegisterBenchmark(name.c_str(), replay, side, terminal, kind)
                     ->UseManualTime()
                     ->Iterations(REPLAYS)
                     ->Unit(benchmark::kMicrosecond);

@@ -77,6 +77,20 @@ FUZZ_UNTRACED void check_none(const std::vector<std::string>& complaints) {
     FUZZ_CHECK(complaints.empty());
 }
 
+// ESC [ n X anywhere in the output.
+FUZZ_UNTRACED bool erases_characters(std::string_view out) {
+    for (std::size_t i = out.find("\x1b["); i != std::string_view::npos; i = out.find("\x1b[", i + 1)) {
+        std::size_t end = i + 2;
+        while (end < out.size() && ((out[end] >= '0' && out[end] <= '9') || out[end] == ';' || out[end] == '?')) {
+            ++end;
+        }
+        if (end < out.size() && out[end] == 'X') {
+            return true;
+        }
+    }
+    return false;
+}
+
 std::string_view encode(TerminalEncoder& encoder, const Frame& frame) {
     if (frame.bell) {
         encoder.add_bell();
@@ -140,7 +154,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Frame repeated = second;
     repeated.bell = false;
 
-    TerminalEncoder encoder(mode);
+    // Flag bit 6: a terminal without bce, for which the encoder must erase no characters.
+    const EraseFill erase_fill = (flags & 0x40) != 0 ? EraseFill::default_colours : EraseFill::pen_background;
+    TerminalEncoder encoder(mode, erase_fill);
     FUZZ_CHECK(encoder.colour_mode() == mode);
     std::unique_ptr<test_terminal::VtermTerminal> terminal;
     for (const Frame* frame : {&first, &second, &repeated}) {
@@ -158,6 +174,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::string_view out = encode(encoder, *frame);
         terminal->feed(out);
         check_none(terminal->faults());
+        FUZZ_CHECK(erase_fill == EraseFill::pen_background || !erases_characters(out));
         FUZZ_CHECK(terminal->bells() - bells_before == (frame->bell ? 1 : 0));
         if (frame->bell) {
             FUZZ_CHECK(!out.empty() && out.back() == '\a');

@@ -186,6 +186,9 @@ INSTANTIATE_TEST_SUITE_P(Modes, TerminalEncoderRoundTripTest,
                                            SizeCase{ColourMode::truecolor, 100, 30}),
                          size_test_name);
 
+// A frame's bytes as the encoder sends them: one synchronized update.
+std::string update(std::string_view body) { return "\x1b[?2026h" + std::string(body) + "\x1b[?2026l"; }
+
 TEST(TerminalEncoderTest, UnchangedFrameWritesNothing) {
     TerminalEncoder encoder(ColourMode::truecolor);
     std::mt19937 random(5);
@@ -210,11 +213,11 @@ TEST(TerminalEncoderTest, OneChangedCellCostsAFewBytes) {
     encoder.encode(screen.frame(), {80, 25});
     screen.put(40, 12, 'Q', 0x17);
     const std::string out(encoder.encode(screen.frame(), {80, 25}));
-    EXPECT_EQ(out, "\x1b[12;40HQ");
+    EXPECT_EQ(out, update("\x1b[12;40HQ"));
     // The next cell but two: rewriting the unchanged cell between is cheaper than moving.
     screen.put(42, 12, 'R', 0x17);
     screen.put(40, 12, 'q', 0x17);
-    EXPECT_EQ(std::string(encoder.encode(screen.frame(), {80, 25})), "\x1b[12;40Hq.R");
+    EXPECT_EQ(std::string(encoder.encode(screen.frame(), {80, 25})), update("\x1b[12;40Hq.R"));
 }
 
 // Colour sequences appear where the colour changes from one written cell to the next, and only
@@ -237,7 +240,7 @@ TEST(TerminalEncoderTest, ColourSequencesOnlyWhereColoursChange) {
     screen.fill('#', 0x1E);
     encoder.encode(screen.frame(), {80, 25});
     screen.put(1, 1, '#', 0x1A);
-    EXPECT_EQ(std::string(encoder.encode(screen.frame(), {80, 25})), "\x1b[H\x1b[38;5;83m#");
+    EXPECT_EQ(std::string(encoder.encode(screen.frame(), {80, 25})), update("\x1b[H\x1b[38;5;83m#"));
 }
 
 TEST(TerminalEncoderTest, NearestXtermColours) {
@@ -287,13 +290,13 @@ TEST(TerminalEncoderTest, BlinkAndBrightBackgrounds) {
     screen.put(2, 1, 'N', 0x1E);
     encoder.encode(screen.frame(), {80, 25});
     screen.blink_visible = false;
-    EXPECT_EQ(std::string(encoder.encode(screen.frame(), {80, 25})), "\x1b[H\x1b[44m ");
+    EXPECT_EQ(std::string(encoder.encode(screen.frame(), {80, 25})), update("\x1b[H\x1b[44m "));
     // The cursor is still on row 1: a carriage return brings it back.
     screen.blink_visible = true;
-    EXPECT_EQ(std::string(encoder.encode(screen.frame(), {80, 25})), "\rB");
+    EXPECT_EQ(std::string(encoder.encode(screen.frame(), {80, 25})), update("\rB"));
     screen.bright_backgrounds = true;
     screen.blink_visible = false;
-    EXPECT_EQ(std::string(encoder.encode(screen.frame(), {80, 25})), "\r\x1b[104mB");
+    EXPECT_EQ(std::string(encoder.encode(screen.frame(), {80, 25})), update("\r\x1b[104mB"));
 }
 
 // The page view moving by a row: the terminal scrolls its rows 1-19 and only the new row is

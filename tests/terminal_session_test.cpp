@@ -8,7 +8,7 @@ namespace {
 
 TEST(TerminalSessionTest, EnterAndRestoreSequences) {
     EXPECT_EQ(std::string(TERMINAL_ENTER_SEQUENCE), "\x1b[?1049h\x1b[?25l\x1b[?7l");
-    EXPECT_EQ(std::string(TERMINAL_RESTORE_SEQUENCE), "\x1b[0m\x1b[r\x1b[?7h\x1b[?25h\x1b[?1049l");
+    EXPECT_EQ(std::string(TERMINAL_RESTORE_SEQUENCE), "\x1b[?2026l\x1b[0m\x1b[r\x1b[?7h\x1b[?25h\x1b[?1049l");
 }
 
 // Raw mode turns off what would touch the bytes on their way (echo, line editing, keys that

@@ -43,3 +43,7 @@ bool terminal_has_direct_colour(const char* term) {
     }
     return terminfo_has(term, "RGB") || terminfo_has(term, "Tc");
 }
+
+bool terminal_has_back_colour_erase(const char* term) {
+    return !terminal_type_is_dumb(term) && terminfo_has(term, "bce");
+}

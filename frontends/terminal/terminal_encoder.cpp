@@ -23,6 +23,11 @@ constexpr int GREY_STEPS = 24;
 // What the scroll sequences cost, counted in rewritten cells.
 constexpr int SCROLL_OVERHEAD_CELLS = 8;
 
+// Synchronized update (DEC private mode 2026): the terminal holds what it shows from the first
+// to the second; terminals that do not know the mode ignore both.
+constexpr std::string_view BEGIN_UPDATE = "\x1b[?2026h";
+constexpr std::string_view END_UPDATE = "\x1b[?2026l";
+
 constexpr std::string_view NOTICE = "packview needs a terminal of at least 80x25; this one is ";
 
 int square(int value) { return value * value; }
@@ -132,13 +137,13 @@ std::array<TerminalColour, 16> attribute_colours(const DacTable& dac, ColourMode
     return colours;
 }
 
-TerminalEncoder::TerminalEncoder(ColourMode mode)
-    : mode_(mode), pen_foreground_(NO_COLOUR), pen_background_(NO_COLOUR) {
+TerminalEncoder::TerminalEncoder(ColourMode mode, EraseFill erase_fill)
+    : mode_(mode), erase_fill_(erase_fill), pen_foreground_(NO_COLOUR), pen_background_(NO_COLOUR) {
     out_.reserve(1 << 16);
 }
 
 std::string_view TerminalEncoder::encode(const DisplayFrame& frame, TerminalSize size) {
-    out_.clear();
+    out_.assign(BEGIN_UPDATE);
     if (size != size_) {
         size_ = size;
         full_redraw_ = true;
@@ -160,6 +165,11 @@ std::string_view TerminalEncoder::encode(const DisplayFrame& frame, TerminalSize
         }
         write_changed_cells(size);
         place_cursor(frame);
+    }
+    if (out_.size() == BEGIN_UPDATE.size()) {
+        out_.clear();
+    } else {
+        out_ += END_UPDATE;
     }
     if (bell_) {
         out_.push_back('\a');
@@ -363,7 +373,7 @@ void TerminalEncoder::write_changed_cells(TerminalSize size) {
             }
             move_to(column, row);
             const int blanks = blank_run(column, row);
-            if (erase_pays(blanks, column)) {
+            if (erase_fill_ == EraseFill::pen_background && erase_pays(blanks, column)) {
                 erase_characters(cell, blanks, column, row);
                 column += blanks - 1;
                 continue;

@@ -16,6 +16,12 @@ enum class ColourMode : std::uint8_t {
     ansi16,      // the 16 ANSI colours: a fade shows as a cut
 };
 
+// What the terminal fills the cells it erases with (erase characters, scrolled-in rows).
+enum class EraseFill : std::uint8_t {
+    pen_background,    // the pen's background colour (terminfo bce): an erase is a cheap run of blanks
+    default_colours,   // the terminal's own colours: blanks on a colour are written as spaces
+};
+
 // The rows that the page view scrolls; a frame that shows them shifted is drawn with the
 // terminal's own scrolling.
 inline constexpr int SCROLL_REGION_TOP = 1;
@@ -37,15 +43,17 @@ constexpr std::uint8_t dac_component_8bit(std::uint8_t value) {
 
 class TerminalEncoder {
 public:
-    explicit TerminalEncoder(ColourMode mode);
+    explicit TerminalEncoder(ColourMode mode, EraseFill erase_fill = EraseFill::pen_background);
 
     ColourMode colour_mode() const { return mode_; }
+    EraseFill erase_fill() const { return erase_fill_; }
     // The next frame clears the terminal and writes every cell (start, resize).
     void request_full_redraw() { full_redraw_ = true; }
     // The next encoded output rings the terminal's bell.
     void add_bell() { bell_ = true; }
-    // The bytes that turn what the terminal shows into frame: empty when nothing changed. The
-    // view stays valid until the next call.
+    // The bytes that turn what the terminal shows into frame: empty when nothing changed, else
+    // one synchronized update (the terminal shows the frame whole, never half drawn). The view
+    // stays valid until the next call.
     std::string_view encode(const DisplayFrame& frame, TerminalSize size);
 
 private:
@@ -94,6 +102,7 @@ private:
     void append_cursor_position(int column, int row);
 
     ColourMode mode_;
+    EraseFill erase_fill_;
     std::string out_;
     Screen next_{};
     Screen shown_{};

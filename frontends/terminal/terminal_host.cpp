@@ -66,6 +66,10 @@ ColourMode choose_colour_mode(ColourChoice choice, const char* colorterm, const 
     return contains(term, "256color") ? ColourMode::palette256 : ColourMode::ansi16;
 }
 
+EraseFill erase_fill_for_terminal(const char* term) {
+    return terminal_has_back_colour_erase(term) ? EraseFill::pen_background : EraseFill::default_colours;
+}
+
 std::string printable_message(std::string_view utf8) {
     std::string text;
     text.reserve(utf8.size());
@@ -90,7 +94,8 @@ std::string printable_message(std::string_view utf8) {
 }
 
 TerminalHost::TerminalHost(ColourChoice colours)
-    : encoder_(choose_colour_mode(colours, std::getenv("COLORTERM"), std::getenv("TERM"))) {}
+    : encoder_(choose_colour_mode(colours, std::getenv("COLORTERM"), std::getenv("TERM")),
+               erase_fill_for_terminal(std::getenv("TERM"))) {}
 
 TerminalHost::~TerminalHost() { session_.leave(); }
 

@@ -25,6 +25,10 @@ ColourChoice parse_colour_mode(std::string_view name);
 // Either variable may be null (unset).
 ColourMode choose_colour_mode(ColourChoice choice, const char* colorterm, const char* term);
 
+// pen_background only when the terminfo entry that term names has bce; an unknown or unset TERM
+// gets default_colours, which shows right on every terminal. The colour mode plays no part.
+EraseFill erase_fill_for_terminal(const char* term);
+
 // A message for the normal screen: its control characters dropped (line feeds kept) and line
 // ends at its end trimmed.
 std::string printable_message(std::string_view utf8);
@@ -44,6 +48,7 @@ public:
     void finish(int exit_code, const std::string& message_utf8);
 
     ColourMode colour_mode() const { return encoder_.colour_mode(); }
+    EraseFill erase_fill() const { return encoder_.erase_fill(); }
 
     bool real_time() const override { return true; }
     void present(const DisplayFrame& frame) override;

@@ -11,9 +11,9 @@ bool standard_output_is_terminal();
 
 // Written when the session begins: alternate screen, host cursor hidden, autowrap off.
 inline constexpr std::string_view TERMINAL_ENTER_SEQUENCE = "\x1b[?1049h\x1b[?25l\x1b[?7l";
-// Written on the way out: colours reset, no scroll region, autowrap on, cursor visible, normal
-// screen back.
-inline constexpr std::string_view TERMINAL_RESTORE_SEQUENCE = "\x1b[0m\x1b[r\x1b[?7h\x1b[?25h\x1b[?1049l";
+// Written on the way out: the end of any synchronized update a frame cut short left open, colours
+// reset, no scroll region, autowrap on, cursor visible, normal screen back.
+inline constexpr std::string_view TERMINAL_RESTORE_SEQUENCE = "\x1b[?2026l\x1b[0m\x1b[r\x1b[?7h\x1b[?25h\x1b[?1049l";
 // The terminal modes while running: no echo, no line editing, no signals from keys (Ctrl-C
 // arrives as 03h), no output processing, reads that never wait.
 termios raw_terminal_mode(const termios& saved);
