@@ -107,6 +107,50 @@ TEST(PackScenarioTest, ArchiveShowsTheSameScreensAsAFolder) {
     }
 }
 
+// Art of the other formats (their loaders read the SAUCE record and then the file from its
+// start; XBin brings its own palette) views from an archive as from a folder.
+TEST(PackScenarioTest, OtherFormatsFromAnArchiveShowAsFromAFolder) {
+    std::string cells;
+    for (int i = 0; i < 80 * 3; ++i) {
+        cells += static_cast<char>('A' + i % 26);
+        cells += static_cast<char>(i % 128);
+    }
+    std::string xbin = std::string("XBIN\x1a") + std::string("\x04\x00\x02\x00\x10\x01", 6);
+    for (int i = 0; i < 48; ++i) {
+        xbin += static_cast<char>((i * 5) % 64);
+    }
+    for (int i = 0; i < 8; ++i) {
+        xbin += static_cast<char>('0' + i);
+        xbin += static_cast<char>(0x10 * (i % 8) + 15 - i);
+    }
+    const std::vector<std::pair<std::string, std::string>> art = {
+        {"CELLS.BIN", cells},
+        {"BOARD.PCB", "@X1FWhite on blue@X0E yellow\r\n@X4Cred"},
+        {"PALETTE.XB", xbin},
+        {"TEXT.ANS", "\x1b[1;36mplain ANSI\r\n" + test_support::sauce_record("Text", "Someone")},
+    };
+    TempDir folder;
+    std::vector<Member> members;
+    for (const auto& [name, bytes] : art) {
+        folder.write(name, bytes);
+        members.emplace_back("art/" + name, bytes);
+    }
+    const std::string script = "snap enter snap esc down enter snap esc down enter snap esc down enter snap esc snap";
+    const HeadlessRun from_folder = run_headless(folder.path(), script);
+    ASSERT_EQ(from_folder.run.status, 124) << from_folder.run.err;
+    EXPECT_EQ(menu_names(from_folder.snapshot("0001.json")),
+              (std::vector<std::string>{"BOARD.PCB", "CELLS.BIN", "PALETTE.XB", "TEXT.ANS"}));
+    TempDir holder;
+    archive_support::write_archive(holder / "art.zip", Format::zip, members);
+    const HeadlessRun from_zip = run_headless(holder / "art.zip", script);
+    ASSERT_EQ(from_zip.run.status, 124) << from_zip.run.err;
+    EXPECT_EQ(all_snapshots(from_zip), all_snapshots(from_folder));
+    EXPECT_EQ(from_zip.snapshot("0002.json").characters(1, 1, 20), "White on blue yellow");
+    EXPECT_EQ(from_zip.snapshot("0003.json").characters(1, 2, 4), "CDEF");
+    // The XBin viewing fades in to the file's own palette, not the one the menu shows.
+    EXPECT_NE(from_zip.snapshot("0004.json").dac, from_zip.snapshot("0001.json").dac);
+}
+
 // Real art from the corpus, zipped as a group would: the menu lists it with its SAUCE labels
 // and each file views as it does from a folder.
 TEST(PackScenarioTest, ZipOfRealArtViewsAsTheFolder) {
