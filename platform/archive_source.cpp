@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -18,7 +17,14 @@
 namespace {
 
 constexpr std::size_t INPUT_BLOCK_BYTES = 64 * 1024;
-constexpr std::size_t TAIL_BYTES = 128;
+// The end of each member is kept from the opening, so that the reads of its metadata at the end
+// (the record's last 128 bytes at start-up; before each viewing the whole tail a SAUCE record can
+// reach: the record, "COMNT", 255 comment lines of 64 bytes and the end-of-file character) are
+// served without decompressing the member up to there again. The whole tail is kept for members
+// as far as TAIL_BUDGET_BYTES goes, the last 128 bytes for the rest.
+constexpr std::size_t SHORT_TAIL_BYTES = 128;
+constexpr std::size_t LONG_TAIL_BYTES = 128 + 5 + 255 * 64 + 1;
+constexpr std::size_t TAIL_BUDGET_BYTES = 8 << 20;
 // What DOS addresses of a file: a longer member is taken as its first 4 GiB - 1 bytes.
 constexpr std::uint64_t DOS_FILE_BYTES_MAX = 0xFFFFFFFF;
 // Bounds on what one archive may hold, so that neither the listing's memory nor the time of the
@@ -31,8 +37,7 @@ struct Member {
     std::string name;
     std::size_t header = 0;  // the member's place among the archive's headers, from 0
     std::uint64_t size = 0;  // at most DOS_FILE_BYTES_MAX
-    std::array<std::uint8_t, TAIL_BYTES> tail{};  // the member's last tail_length bytes
-    std::size_t tail_length = 0;
+    std::vector<std::uint8_t> tail;  // the member's last bytes
 };
 
 struct ArchiveFile {
@@ -57,6 +62,22 @@ std::string error_of(archive* reading) {
     return printable(text != nullptr ? text : "unreadable archive");
 }
 
+// The archive formats and compressions that are read: every format, and the compressions that
+// libarchive decodes itself; left out are those it would run an outside program for (lrzip, lzop,
+// grzip), so that opening a pack never starts another program.
+void enable_archive_kinds(archive* reading) {
+    archive_read_support_format_all(reading);
+    archive_read_support_filter_gzip(reading);
+    archive_read_support_filter_bzip2(reading);
+    archive_read_support_filter_xz(reading);
+    archive_read_support_filter_lzma(reading);
+    archive_read_support_filter_lzip(reading);
+    archive_read_support_filter_compress(reading);
+    archive_read_support_filter_zstd(reading);
+    archive_read_support_filter_lz4(reading);
+    archive_read_support_filter_uu(reading);
+}
+
 // One reading of the archive from its start, with its own place in the shared file.
 class ArchiveReading {
 public:
@@ -71,8 +92,7 @@ public:
             reason = "out of memory";
             return false;
         }
-        archive_read_support_format_all(reading_);
-        archive_read_support_filter_all(reading_);
+        enable_archive_kinds(reading_);
         archive_read_set_callback_data(reading_, this);
         archive_read_set_read_callback(reading_, read_input);
         archive_read_set_skip_callback(reading_, skip_input);
@@ -148,22 +168,22 @@ std::string base_name_of(archive_entry* header) {
     return base.size() > NAME_BYTES_MAX ? std::string() : std::string(base);
 }
 
-// Appends `count` bytes to the member's last bytes, keeping the last TAIL_BYTES.
-void keep_tail(Member& member, const std::uint8_t* bytes, std::size_t count) {
-    if (count >= TAIL_BYTES) {
-        std::memcpy(member.tail.data(), bytes + count - TAIL_BYTES, TAIL_BYTES);
-        member.tail_length = TAIL_BYTES;
+// Appends `count` bytes to the last bytes read, keeping at most `limit`.
+void keep_tail(std::vector<std::uint8_t>& tail, std::size_t limit, const std::uint8_t* bytes, std::size_t count) {
+    if (count >= limit) {
+        tail.assign(bytes + count - limit, bytes + count);
         return;
     }
-    const std::size_t kept = std::min(member.tail_length, TAIL_BYTES - count);
-    std::memmove(member.tail.data(), member.tail.data() + member.tail_length - kept, kept);
-    std::memcpy(member.tail.data() + kept, bytes, count);
-    member.tail_length = kept + count;
+    if (tail.size() + count > limit) {
+        tail.erase(tail.begin(), tail.begin() + static_cast<std::ptrdiff_t>(tail.size() + count - limit));
+    }
+    tail.insert(tail.end(), bytes, bytes + count);
 }
 
-// Reads the member's data through: its size, its last bytes, and whether it reads at all.
-bool read_member(const ArchiveReading& reading, Member& member, std::uint64_t& expanded, std::vector<std::uint8_t>& buffer,
-                 std::string& reason) {
+// Reads the member's data through: its size, its last `tail_limit` bytes, and whether it reads
+// at all.
+bool read_member(const ArchiveReading& reading, Member& member, std::size_t tail_limit, std::uint64_t& expanded,
+                 std::vector<std::uint8_t>& buffer, std::string& reason) {
     for (;;) {
         const la_ssize_t got = archive_read_data(reading.get(), buffer.data(), buffer.size());
         if (got < 0) {
@@ -179,7 +199,7 @@ bool read_member(const ArchiveReading& reading, Member& member, std::uint64_t& e
             return false;
         }
         const auto taken = static_cast<std::size_t>(std::min<std::uint64_t>(static_cast<std::uint64_t>(got), DOS_FILE_BYTES_MAX - member.size));
-        keep_tail(member, buffer.data(), taken);
+        keep_tail(member.tail, tail_limit, buffer.data(), taken);
         member.size += taken;
         if (member.size == DOS_FILE_BYTES_MAX) {
             return true;  // the rest lies past what DOS reads
@@ -189,7 +209,9 @@ bool read_member(const ArchiveReading& reading, Member& member, std::uint64_t& e
 
 class ArchiveMemberReader : public PackReader {
 public:
-    ArchiveMemberReader(std::shared_ptr<ArchiveFile> file, const Member& member) : file_(std::move(file)), member_(member) {}
+    ArchiveMemberReader(std::shared_ptr<ArchiveFile> file, std::shared_ptr<const std::vector<Member>> members,
+                        std::size_t index)
+        : file_(std::move(file)), members_(std::move(members)), member_((*members_)[index]) {}
 
     std::uint64_t size() const override { return member_.size; }
 
@@ -198,7 +220,7 @@ public:
             return 0;
         }
         count = static_cast<std::size_t>(std::min<std::uint64_t>(count, member_.size - position));
-        const std::uint64_t tail_start = member_.size - member_.tail_length;
+        const std::uint64_t tail_start = member_.size - member_.tail.size();
         if (position >= tail_start) {
             std::memcpy(buffer, member_.tail.data() + (position - tail_start), count);
             return static_cast<std::int64_t>(count);
@@ -258,6 +280,7 @@ private:
     }
 
     std::shared_ptr<ArchiveFile> file_;
+    std::shared_ptr<const std::vector<Member>> members_;  // kept while the file is open
     const Member& member_;
     std::unique_ptr<ArchiveReading> reading_;
     std::uint64_t stream_position_ = 0;
@@ -267,39 +290,42 @@ private:
 class ArchiveSource : public PackSource {
 public:
     ArchiveSource(std::shared_ptr<ArchiveFile> file, std::vector<Member> members)
-        : file_(std::move(file)), members_(std::move(members)) {}
+        : file_(std::move(file)), members_(std::make_shared<const std::vector<Member>>(std::move(members))) {}
 
     std::vector<PackFile> list_files() override {
         std::vector<PackFile> files;
-        files.reserve(members_.size());
-        for (std::size_t i = 0; i < members_.size(); ++i) {
-            files.push_back({members_[i].name, i});
+        files.reserve(members_->size());
+        for (std::size_t i = 0; i < members_->size(); ++i) {
+            files.push_back({(*members_)[i].name, i});
         }
         return files;
     }
 
-    bool locate(const PackFile& file) override { return find(file) != nullptr; }
+    bool locate(const PackFile& file) override { return find(file) != NOT_FOUND; }
 
     std::unique_ptr<PackReader> open(const PackFile& file, std::uint8_t& error) override {
-        const Member* member = find(file);
-        if (member == nullptr) {
+        const std::size_t index = find(file);
+        if (index == NOT_FOUND) {
             error = DOS_FILE_NOT_FOUND;
             return nullptr;
         }
-        return std::make_unique<ArchiveMemberReader>(file_, *member);
+        return std::make_unique<ArchiveMemberReader>(file_, members_, index);
     }
 
 private:
-    const Member* find(const PackFile& file) const {
+    static constexpr std::size_t NOT_FOUND = static_cast<std::size_t>(-1);
+
+    std::size_t find(const PackFile& file) const {
+        const std::vector<Member>& members = *members_;
         if (file.member != ANY_MEMBER) {
-            return file.member < members_.size() && members_[file.member].name == file.name ? &members_[file.member] : nullptr;
+            return file.member < members.size() && members[file.member].name == file.name ? file.member : NOT_FOUND;
         }
-        const auto found = std::find_if(members_.begin(), members_.end(), [&](const Member& m) { return m.name == file.name; });
-        return found == members_.end() ? nullptr : &*found;
+        const auto found = std::find_if(members.begin(), members.end(), [&](const Member& m) { return m.name == file.name; });
+        return found == members.end() ? NOT_FOUND : static_cast<std::size_t>(found - members.begin());
     }
 
     std::shared_ptr<ArchiveFile> file_;
-    std::vector<Member> members_;  // never changes, so readers may keep references into it
+    std::shared_ptr<const std::vector<Member>> members_;  // never changes; open files share it
 };
 
 }  // namespace
@@ -319,6 +345,7 @@ std::unique_ptr<PackSource> open_archive_source(int fd, std::string& reason) {
     std::vector<Member> members;
     std::vector<std::uint8_t> buffer(INPUT_BLOCK_BYTES);
     std::uint64_t expanded = 0;
+    std::size_t tails_kept = 0;
     for (std::size_t header = 0;; ++header) {
         archive_entry* entry = nullptr;
         const int status = archive_read_next_header(reading.get(), &entry);
@@ -332,12 +359,13 @@ std::unique_ptr<PackSource> open_archive_source(int fd, std::string& reason) {
         if (!is_regular_member(entry)) {
             continue;
         }
-        Member member{base_name_of(entry), header, 0, {}, 0};
+        Member member{base_name_of(entry), header, 0, {}};
         if (archive_entry_is_encrypted(entry)) {
             reason = printable(member.name) + " is encrypted";
             return nullptr;
         }
-        if (!read_member(reading, member, expanded, buffer, reason)) {
+        const std::size_t tail_limit = tails_kept + LONG_TAIL_BYTES <= TAIL_BUDGET_BYTES ? LONG_TAIL_BYTES : SHORT_TAIL_BYTES;
+        if (!read_member(reading, member, tail_limit, expanded, buffer, reason)) {
             return nullptr;
         }
         if (member.name.empty() || member.name[0] == '.') {
@@ -347,6 +375,8 @@ std::unique_ptr<PackSource> open_archive_source(int fd, std::string& reason) {
             reason = "it holds more than " + std::to_string(MEMBERS_MAX) + " files";
             return nullptr;
         }
+        member.tail.shrink_to_fit();
+        tails_kept += member.tail.size();
         members.push_back(std::move(member));
     }
     return std::make_unique<ArchiveSource>(std::move(file), std::move(members));

@@ -75,10 +75,9 @@ std::vector<PackFile> FolderSource::list_files() {
         return files;
     }
     while (const struct dirent* entry = readdir(dir)) {
-        if (entry->d_name[0] == '.' || !is_regular_file(*entry)) {
-            continue;  // hidden, or not a regular file
-        }
-        if (only_file_.empty() || only_file_ == entry->d_name) {
+        // The one file named on the command line is listed even when its name makes it hidden.
+        const bool wanted = only_file_.empty() ? entry->d_name[0] != '.' : only_file_ == entry->d_name;
+        if (wanted && is_regular_file(*entry)) {
             files.push_back({entry->d_name, ANY_MEMBER});
         }
     }

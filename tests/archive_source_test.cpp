@@ -152,8 +152,8 @@ TEST_F(ArchiveSourceTest, MembersOfOneNameGetAliasesInTheirOrder) {
     EXPECT_EQ(content_through_dos("X~2.LIT"), "lower");
 }
 
-// Whatever the order of seeks and reads (forwards, backwards, into the last 128 bytes kept from
-// the opening, across their start, past the end), a member reads as its bytes.
+// Whatever the order of seeks and reads (forwards, backwards, into the last bytes kept from the
+// opening, across their start, past the end), a member reads as its bytes.
 TEST_F(ArchiveSourceTest, SeeksAndReadsInAnyOrderGiveTheMembersBytes) {
     const std::string data = random_bytes(300'000, 7);
     open_new(Format::zip, {{"before.bin", random_bytes(5000, 1)}, {"BIG.LIT", data}, {"after.bin", "x"}});
@@ -166,6 +166,7 @@ TEST_F(ArchiveSourceTest, SeeksAndReadsInAnyOrderGiveTheMembersBytes) {
     const std::vector<std::pair<std::uint32_t, std::uint16_t>> fixed = {
         {size - 128, 128}, {0, 1000}, {1000, 60000}, {size - 200, 150}, {size - 200, 200}, {size - 1, 10},
         {200'000, 4096},  {10, 10},   {size, 10},    {size - 128, 300},
+        {size - 16454, 16454}, {size - 16460, 100}, {0, 10}, {size - 16455, 1},
     };
     std::vector<std::pair<std::uint32_t, std::uint16_t>> steps = fixed;
     std::mt19937 generator(11);

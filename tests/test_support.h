@@ -136,6 +136,7 @@ struct RunResult {
     int wait_status = -1;  // as waitpid gives it
     bool finished = false;  // false: killed when its time was up
     long peak_rss_kb = 0;   // the child's own peak resident set
+    double cpu_seconds = 0;  // the child's own user and system time
     std::string out;
     std::string err;
 };
@@ -188,6 +189,8 @@ inline RunResult run_packview(const std::vector<std::string>& arguments, const s
     const int raw = result.wait_status;
     result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
     result.peak_rss_kb = usage.ru_maxrss;
+    result.cpu_seconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     result.out = read_host_file(out_path);
     result.err = read_host_file(err_path);
     return result;
