@@ -237,6 +237,12 @@ TEST(PackScenarioTest, OneFileIsAPackOfThatFile) {
     const HeadlessRun lit = run_headless(folder / "THIRD.LIT", "snap");
     ASSERT_EQ(lit.run.status, 124) << lit.run.err;
     EXPECT_EQ(menu_names(lit.snapshot("0001.json")), std::vector<std::string>{"THIRD.LIT"});
+
+    // Named on the command line, a file is listed even when its name would hide it in a folder.
+    folder.write(".hidden.ans", "shown all the same");
+    const HeadlessRun hidden = run_headless(folder / ".hidden.ans", "snap");
+    ASSERT_EQ(hidden.run.status, 124) << hidden.run.err;
+    EXPECT_EQ(menu_names(hidden.snapshot("0001.json")), std::vector<std::string>{"HIDDEN~1.ANS"});
 }
 
 TEST(PackScenarioTest, MatchWithoutPatternsIsAUsageError) {
