@@ -2,6 +2,8 @@
 //   make_bench_files pack DIR COUNT BYTES   COUNT LIT files of BYTES each, colour-dense art with a
 //                                           SAUCE record
 //   make_bench_files tall FILE ROWS         one LIT file of ROWS numbered rows with a SAUCE record
+//   make_bench_files bomb FILE              a ZIP of about 1 MB holding BOMB.ANS: a line of text and
+//                                           1 GiB of zero bytes
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -10,6 +12,7 @@
 #include <vector>
 
 #include "bench/synthetic_art.h"
+#include "tests/archive_support.h"
 
 namespace {
 
@@ -20,7 +23,7 @@ bool write_file(const std::string& path, const std::vector<std::uint8_t>& bytes)
 }
 
 int usage() {
-    std::fprintf(stderr, "usage: make_bench_files pack DIR COUNT BYTES | tall FILE ROWS\n");
+    std::fprintf(stderr, "usage: make_bench_files pack DIR COUNT BYTES | tall FILE ROWS | bomb FILE\n");
     return 2;
 }
 
@@ -44,6 +47,10 @@ int main(int argc, char** argv) {
                 return 1;
             }
         }
+        return 0;
+    }
+    if (argc == 3 && std::string_view(argv[1]) == "bomb") {
+        archive_support::write_zero_bomb(argv[2], "BOMB.ANS", "\x1b[1;31mBOOM\r\n", 1024);
         return 0;
     }
     if (argc == 4 && std::string_view(argv[1]) == "tall") {

@@ -284,8 +284,7 @@ TEST(PackScenarioTest, ZeroBombViewsWithinBoundedMemory) {
     EXPECT_EQ(viewing.snapshot("0002.json").screen, baseline.snapshot("0002.json").screen);
 
     std::printf("bomb: start-up %.2f s (%.2f s of CPU), %ld KB peak; viewing %.2f s (%.2f s of CPU), %ld KB peak; "
-                "small pack %ld KB peak
-",
+                "small pack %ld KB peak\n",
                 start_up.seconds, start_up.run.cpu_seconds, start_up.run.peak_rss_kb, viewing.seconds,
                 viewing.run.cpu_seconds, viewing.run.peak_rss_kb, baseline.run.peak_rss_kb);
     // Memory bounds; the start-up's time is a benchmark figure (bench/run-all), as a busy machine
