@@ -20,6 +20,12 @@ void store_cell(PageRef page, int row, int column, std::uint8_t character, std::
 
 int last_row(std::uint16_t limit) { return limit - 1; }
 
+constexpr std::uint8_t TAB = 0x09;
+constexpr std::uint8_t BACKSPACE = 0x08;
+constexpr std::uint8_t LINE_FEED = 0x0A;
+constexpr std::uint8_t CARRIAGE_RETURN = 0x0D;
+constexpr int TAB_WIDTH = 8;
+
 }  // namespace
 
 void begin_grid(CellGrid& grid, PageRef page, std::uint16_t limit, int columns) {
@@ -71,6 +77,28 @@ void put_text_character(TextCursor& cursor, std::uint8_t character) {
     if (++cursor.column > SCREEN_COLUMNS) {
         cursor.column = 1;
         text_line_feed(cursor);
+    }
+}
+
+void put_text_byte(TextCursor& cursor, std::uint8_t byte) {
+    switch (byte) {
+    case 0x00:
+        return;
+    case LINE_FEED:
+        cursor.column = 1;
+        text_line_feed(cursor);
+        return;
+    case CARRIAGE_RETURN:
+        cursor.column = 1;
+        return;
+    case TAB:
+        move_text_cursor(cursor, ((cursor.column - 1) / TAB_WIDTH + 1) * TAB_WIDTH + 1, cursor.row);
+        return;
+    case BACKSPACE:
+        move_text_cursor(cursor, cursor.column - 1, cursor.row);
+        return;
+    default:
+        put_text_character(cursor, byte);
     }
 }
 

@@ -45,6 +45,10 @@ struct TextCursor {
 void begin_text(TextCursor& cursor, PageRef page, std::uint16_t limit, std::uint8_t attribute);
 // The character at the cursor in its attribute; column 81 goes on at column 1 of the next row.
 void put_text_character(TextCursor& cursor, std::uint8_t character);
+// A byte of text as a BBS terminal shows it: NUL nothing, line feed to column 1 of the next row,
+// carriage return to column 1, tab to the next multiple of 8 columns plus 1, backspace one column
+// left; every other byte drawn as its glyph.
+void put_text_byte(TextCursor& cursor, std::uint8_t byte);
 // Down one row, not past row limit - 1; the column stays.
 void text_line_feed(TextCursor& cursor);
 // To (column, row), held to the page.

@@ -15,14 +15,9 @@ constexpr std::uint8_t END_OF_FILE_MARK = 0x1A;
 constexpr std::uint8_t CLEAR = 0x0C;
 constexpr std::uint8_t REPEAT = 0x19;
 constexpr std::uint8_t COMMAND = 0x16;
-constexpr std::uint8_t TAB = 0x09;
-constexpr std::uint8_t BACKSPACE = 0x08;
-constexpr std::uint8_t LINE_FEED = 0x0A;
-constexpr std::uint8_t CARRIAGE_RETURN = 0x0D;
 constexpr std::uint8_t CLEAR_ATTRIBUTE = 0x03;
 constexpr std::uint8_t ATTRIBUTE_MASK = 0x7F;
 constexpr std::uint8_t BLINK = 0x80;
-constexpr int TAB_WIDTH = 8;
 
 // ^V command bytes.
 constexpr std::uint8_t SET_ATTRIBUTE = 0x01;
@@ -45,28 +40,6 @@ void skip_bytes(ArtSource& source, int count) {
     }
 }
 
-void put_text(TextCursor& cursor, std::uint8_t byte) {
-    switch (byte) {
-    case 0x00:
-        return;
-    case LINE_FEED:
-        cursor.column = 1;
-        text_line_feed(cursor);
-        return;
-    case CARRIAGE_RETURN:
-        cursor.column = 1;
-        return;
-    case TAB:
-        move_text_cursor(cursor, ((cursor.column - 1) / TAB_WIDTH + 1) * TAB_WIDTH + 1, cursor.row);
-        return;
-    case BACKSPACE:
-        move_text_cursor(cursor, cursor.column - 1, cursor.row);
-        return;
-    default:
-        put_text_character(cursor, byte);
-    }
-}
-
 void repeat_pattern(ArtSource& source, TextCursor& cursor) {
     const int length = next_art_byte(source);
     if (length < 0) {
@@ -77,7 +50,7 @@ void repeat_pattern(ArtSource& source, TextCursor& cursor) {
     const int count = next_art_byte(source);
     for (int n = 0; n < count; ++n) {
         for (std::size_t i = 0; i < got; ++i) {
-            put_text(cursor, pattern[i]);
+            put_text_byte(cursor, pattern[i]);
         }
     }
 }
@@ -155,7 +128,7 @@ ArtLayout load_avatar(ArtSource& source, PageRef page, std::uint16_t limit) {
             const int character = next_art_byte(source);
             const int count = next_art_byte(source);
             for (int n = 0; n < count; ++n) {
-                put_text(cursor, static_cast<std::uint8_t>(character));
+                put_text_byte(cursor, static_cast<std::uint8_t>(character));
             }
             break;
         }
@@ -163,7 +136,7 @@ ArtLayout load_avatar(ArtSource& source, PageRef page, std::uint16_t limit) {
             command(source, cursor);
             break;
         default:
-            put_text(cursor, static_cast<std::uint8_t>(byte));
+            put_text_byte(cursor, static_cast<std::uint8_t>(byte));
         }
     }
     return {cursor.rows_used, SCREEN_COLUMNS};

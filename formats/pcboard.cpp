@@ -11,11 +11,6 @@
 namespace {
 
 constexpr std::uint8_t END_OF_FILE_MARK = 0x1A;
-constexpr std::uint8_t TAB = 0x09;
-constexpr std::uint8_t BACKSPACE = 0x08;
-constexpr std::uint8_t LINE_FEED = 0x0A;
-constexpr std::uint8_t CARRIAGE_RETURN = 0x0D;
-constexpr int TAB_WIDTH = 8;
 constexpr std::size_t LONGEST_CODE = 10;  // the bytes after "@" that a code can take: "POS:NNNNN@"
 
 int hex_digit(int byte) {
@@ -63,28 +58,6 @@ std::size_t take_code(TextCursor& cursor, const std::uint8_t* after, std::size_t
     return 0;
 }
 
-void put_control_or_text(TextCursor& cursor, std::uint8_t byte) {
-    switch (byte) {
-    case 0x00:
-        return;
-    case LINE_FEED:
-        cursor.column = 1;
-        text_line_feed(cursor);
-        return;
-    case CARRIAGE_RETURN:
-        cursor.column = 1;
-        return;
-    case TAB:
-        move_text_cursor(cursor, ((cursor.column - 1) / TAB_WIDTH + 1) * TAB_WIDTH + 1, cursor.row);
-        return;
-    case BACKSPACE:
-        move_text_cursor(cursor, cursor.column - 1, cursor.row);
-        return;
-    default:
-        put_text_character(cursor, byte);
-    }
-}
-
 }  // namespace
 
 ArtLayout load_pcboard(ArtSource& source, PageRef page, std::uint16_t limit) {
@@ -96,7 +69,7 @@ ArtLayout load_pcboard(ArtSource& source, PageRef page, std::uint16_t limit) {
             break;
         }
         if (byte != '@') {
-            put_control_or_text(cursor, static_cast<std::uint8_t>(byte));
+            put_text_byte(cursor, static_cast<std::uint8_t>(byte));
             continue;
         }
         // Look ahead for a code; when there is none, the "@" is text and the bytes after it are

@@ -28,14 +28,20 @@ struct OpenArt {
     std::uint32_t content_end = 0;
 };
 
+// The loader is chosen by the record's fields alone; only a file that goes to a loader here has its
+// record read in full, for where its content ends. An ANSI file is read once more, front to back,
+// by the interpreter, and nothing else of it.
 OpenArt open_art(std::string_view name) {
     OpenArt art;
     art.handle = file_open(name);
     io_failure_stop("open", name);
     const std::uint32_t size = file_size(art.handle);
     io_failure_stop("size", name);
-    art.record = read_sauce_of_open_file(art.handle, name, size);
+    art.record = read_sauce_fields_of_open_file(art.handle, name, size);
     art.format = choose_format(name, art.record);
+    if (art.format != ArtFormat::ansi) {
+        art.record = read_sauce_of_open_file(art.handle, name, size);
+    }
     art.content_end = static_cast<std::uint32_t>(std::min<std::uint64_t>(art.record.content_end, size));
     return art;
 }

@@ -208,8 +208,10 @@ SauceRecord parse_sauce(const std::uint8_t* tail, std::size_t length, std::uint6
     return r;
 }
 
-SauceRecord read_sauce_of_open_file(FileHandle handle, std::string_view name, std::uint32_t size) {
-    std::vector<std::uint8_t> tail(std::min<std::size_t>(size, SAUCE_MAX_TAIL_BYTES));
+namespace {
+
+// The file's last `length` bytes; false when the file delivers fewer.
+bool read_tail(FileHandle handle, std::string_view name, std::uint32_t size, std::vector<std::uint8_t>& tail) {
     std::size_t length = 0;
     if (!tail.empty()) {
         file_seek(handle, static_cast<std::uint32_t>(size - tail.size()));
@@ -223,14 +225,46 @@ SauceRecord read_sauce_of_open_file(FileHandle handle, std::string_view name, st
             length += got;
         }
     }
-    if (length < tail.size()) {
-        SauceRecord r;
-        r.content_end = size;
-        r.problems.push_back("the file ended before its size; its last " + std::to_string(tail.size()) +
-                             " bytes could not be read");
-        return r;
+    return length == tail.size();
+}
+
+SauceRecord unreadable_tail(std::uint32_t size, std::size_t wanted) {
+    SauceRecord r;
+    r.content_end = size;
+    r.problems.push_back("the file ended before its size; its last " + std::to_string(wanted) + " bytes could not be read");
+    return r;
+}
+
+}  // namespace
+
+SauceRecord read_sauce_fields_of_open_file(FileHandle handle, std::string_view name, std::uint32_t size) {
+    std::vector<std::uint8_t> tail(std::min<std::size_t>(size, SAUCE_BYTES));
+    SauceRecord r;
+    if (read_tail(handle, name, size, tail)) {
+        r = parse_sauce(tail.data(), tail.size(), tail.size());
     }
-    return parse_sauce(tail.data(), length, size);
+    r.comments.clear();
+    r.problems.clear();
+    r.content_end = size;
+    return r;
+}
+
+SauceRecord read_sauce_of_open_file(FileHandle handle, std::string_view name, std::uint32_t size) {
+    std::vector<std::uint8_t> tail(std::min<std::size_t>(size, SAUCE_BYTES));
+    if (!read_tail(handle, name, size, tail)) {
+        return unreadable_tail(size, tail.size());
+    }
+    if (tail.size() < SAUCE_BYTES || std::memcmp(tail.data(), SAUCE_ID.data(), SAUCE_ID.size()) != 0) {
+        return parse_sauce(tail.data(), tail.size(), size);
+    }
+    // A record: the comment block it announces and the end-of-file character before them.
+    const std::size_t comments = tail[COMMENTS_AT];
+    const std::size_t wanted = SAUCE_BYTES + (comments > 0 ? SAUCE_COMMENT_ID_BYTES + comments * SAUCE_COMMENT_LINE_BYTES : 0) + 1;
+    tail.resize(std::min<std::size_t>(size, wanted));
+    if (!read_tail(handle, name, size, tail)) {
+        return unreadable_tail(size, tail.size());
+    }
+    return parse_sauce(tail.data(), tail.size(), size);
 }
 
 SauceRecord read_sauce_of_file(std::string_view name) {

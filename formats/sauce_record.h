@@ -75,8 +75,13 @@ SauceRecord parse_sauce(const std::uint8_t* tail, std::size_t length, std::uint6
 // Reads the record of a file through the DOS file operations; a failed operation stops the
 // program through io_failure_stop, as every read of a pack file does.
 SauceRecord read_sauce_of_file(std::string_view name);
-// The same over a file already open, of `size` bytes; the position is left anywhere.
+// The same over a file already open, of `size` bytes; the position is left anywhere. Only a file
+// whose last 128 bytes are a record is read further back, for its comments.
 SauceRecord read_sauce_of_open_file(FileHandle handle, std::string_view name, std::uint32_t size);
+// The record's fields from the last 128 bytes alone, enough to choose a loader: no comments, no
+// problems, and content_end the file's size. Reads nothing before them, which in an archive member
+// would mean reading the whole member.
+SauceRecord read_sauce_fields_of_open_file(FileHandle handle, std::string_view name, std::uint32_t size);
 
 // Names as a user reads them.
 std::string sauce_data_type_name(std::uint8_t data_type);

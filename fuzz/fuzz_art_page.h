@@ -61,6 +61,17 @@ FUZZ_UNTRACED inline void check_layout(PageRef page, const ArtLayout& layout) {
     }
 }
 
+// Text that the loader takes byte for byte (no codes, no control bytes) lands in 80-column rows.
+FUZZ_UNTRACED inline void check_plain_text(PageRef page, const std::uint8_t* data, std::size_t size) {
+    if (size >= static_cast<std::size_t>(SCREEN_COLUMNS * (LIMIT - 1))) {
+        return;
+    }
+    for (std::size_t n = 0; n < size; ++n) {
+        const std::uint8_t* cell = page_cell(page, static_cast<int>(n / SCREEN_COLUMNS) + 1, static_cast<int>(n % SCREEN_COLUMNS) + 1);
+        FUZZ_CHECK(cell[0] == data[n] && cell[1] == NORMAL_ATTRIBUTE);
+    }
+}
+
 FUZZ_UNTRACED inline void check_look(const ArtLook& look) {
     FUZZ_CHECK(look.dac_entries.size() == 0 || look.dac_entries.size() == 16 || look.dac_entries.size() == 64);
     for (const auto& [index, colour] : look.dac_entries) {

@@ -11,12 +11,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const ArtLayout layout = load_pcboard(source, page, fuzz_art::LIMIT);
     fuzz_art::check_layout(page, layout);
     FUZZ_CHECK(layout.columns == SCREEN_COLUMNS);
-    const bool plain = std::all_of(data, data + size, [](std::uint8_t b) { return b >= 0x20 && b != '@'; });
-    if (plain && size < static_cast<std::size_t>(SCREEN_COLUMNS * (fuzz_art::LIMIT - 1))) {
-        for (std::size_t n = 0; n < size; ++n) {
-            const std::uint8_t* cell = page_cell(page, static_cast<int>(n / 80) + 1, static_cast<int>(n % 80) + 1);
-            FUZZ_CHECK(cell[0] == data[n] && cell[1] == NORMAL_ATTRIBUTE);
-        }
+    if (std::all_of(data, data + size, [](std::uint8_t b) { return b >= 0x20 && b != '@'; })) {
+        fuzz_art::check_plain_text(page, data, size);
     }
     release_page(page);
     return 0;

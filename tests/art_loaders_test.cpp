@@ -100,6 +100,7 @@ const std::vector<LoaderCase>& loader_cases() {
         {"pcboard colour codes", "COL.PCB", "@X1Fhi@X4eyo", ArtFormat::pcboard, {{1, 1, "hi", 0x1F}, {1, 3, "yo", 0x4E}}, 1, 80},
         {"pcboard clear screen", "CLS.PCB", "gone\r\n\r\n@CLS@kept", ArtFormat::pcboard, {{1, 1, "kept ", 0x07}}, 1, 80},
         {"pcboard column position", "POS.PCB", "ab@POS:10@X", ArtFormat::pcboard, {{1, 1, "ab       X", 0x07}}, 1, 80},
+        {"pcboard position past the last column", "FAR.PCB", "@POS:200@X", ArtFormat::pcboard, {{1, 80, "X", 0x07}}, 2, 80},
         {"pcboard clear to the end of the row", "EOL.PCB", "@X2Fab\r@CLREOL@", ArtFormat::pcboard,
          {{1, 1, "  ", 0x2F}, {1, 80, " ", 0x2F}}, 1, 80},
         {"pcboard lone @ is text", "AT.PCB", "a@b @Xzz @POS:@", ArtFormat::pcboard, {{1, 1, "a@b @Xzz @POS:@", 0x07}}, 1, 80},
@@ -125,6 +126,8 @@ const std::vector<LoaderCase>& loader_cases() {
          {{1, 1, "a", 0x4F}, {1, 2, "b", 0xCF}}, 1, 80},
         {"avatar cursor moves", "MOVE.AVT", "\x16\x08\x03\x05X\x16\x03Y\x16\x05\x16\x05Z\x16\x04\x16\x06W", ArtFormat::avatar,
          {{3, 5, "X", 0x07}, {2, 6, "Y", 0x07}, {2, 5, "Z", 0x07}, {3, 7, "W", 0x07}}, 3, 80},
+        {"avatar position past the page's edges", "FAR.AVT", "\x16\x08\xff\xffX", ArtFormat::avatar, {{255, 80, "X", 0x07}},
+         256, 80},
         {"avatar clear screen sets attribute 3", "CLEAR.AVT", "old\r\n\x0cnew", ArtFormat::avatar,
          {{1, 1, "new", 0x03}, {1, 4, " ", 0x07}, {2, 1, " ", 0x07}}, 1, 80},
         {"avatar clear to the end of the row", "EOL.AVT", "\x16\x01\x1e" "abc\r\x16\x07", ArtFormat::avatar,
@@ -179,7 +182,7 @@ INSTANTIATE_TEST_SUITE_P(Formats, ArtLoaderTest, ::testing::ValuesIn(loader_case
     return case_name(param_info.param.name);
 });
 
-TEST(ArtLoaderPageTest, BinaryTextStopsReadingOnceThePageIsFull) {
+TEST(ArtLoaderPageTest, BinaryTextFillsThePageToItsLastUsableRow) {
     platform_startup(nullptr);
     test_support::TempDir pack;
     // 2000 rows of 80 cells, each row's cells carrying its number modulo 256.
