@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -255,48 +256,63 @@ TEST(HelpConsistencyTest, BashCompletionOffersFilesAndFoldersWhereAPackOrFileIsE
     EXPECT_EQ(bash_completion({"packview", "C"}, dir.path()), std::vector<std::string>{"CITY.LIT"});
 }
 
-// The zsh completion's _arguments specifications: the option of each, and the values listed as
-// ":description:(a b c)".
-struct ZshSpecs {
-    Options options;
-    ValueLists values;
-};
-
-ZshSpecs zsh_specs() {
-    const std::string text = test_support::read_host_file(SOURCE_DIR / "completion/_packview");
-    static const std::regex spec(R"(^\s*'(?:\([^)]*\))?(--?[A-Za-z][A-Za-z0-9-]*)[=\[][^']*?(?::\(([^)]*)\))?'\s*\\?$)");
-    ZshSpecs specs;
-    std::stringstream lines(text);
-    for (std::string line; std::getline(lines, line);) {
-        std::smatch match;
-        if (!std::regex_match(line, match, spec)) {
+// What zsh's completion lists for a command line (as after Ctrl-D in an interactive zsh), run in
+// `directory`: each word offered, an option without its description; nothing when zsh is absent.
+std::optional<std::vector<std::string>> zsh_completion(const std::string& line, const std::filesystem::path& directory = {}) {
+    const CommandResult run = run_command({"timeout", "20", "zsh", "-f", (SOURCE_DIR / "tests/zsh_completion_listing.zsh").string(),
+                                           line, (SOURCE_DIR / "completion").string()},
+                                          directory);
+    if (run.status == 127) {
+        return std::nullopt;
+    }
+    EXPECT_EQ(run.status, 0) << run.err;
+    const std::string plain = std::regex_replace(run.out, std::regex("\x1b\\[[0-9;?]*[A-Za-z]|\r"), "");
+    std::vector<std::string> offered;
+    std::stringstream lines(plain);
+    for (std::string row; std::getline(lines, row);) {
+        // Prompts ("> ..."), the marker and the partial-line mark ("#") are not part of the list.
+        if (row.find("> ") != std::string::npos || row.find("DONE") != std::string::npos || row.rfind('#', 0) == 0) {
             continue;
         }
-        specs.options.insert(match[1]);
-        if (match[2].matched) {
-            std::stringstream values(match[2]);
-            for (std::string value; values >> value;) {
-                specs.values[match[1]].insert(value);
-            }
+        const std::size_t description = row.find(" -- ");
+        std::stringstream words(row.substr(0, description));
+        for (std::string word; words >> word;) {
+            offered.push_back(word);
         }
     }
-    return specs;
+    std::sort(offered.begin(), offered.end());
+    return offered;
 }
 
-TEST(HelpConsistencyTest, ZshCompletionHasTheHelpsOptionsAndValues) {
+TEST(HelpConsistencyTest, ZshCompletionOffersTheHelpsOptionsAndValues) {
     const std::string help = help_text();
-    const ZshSpecs specs = zsh_specs();
-    EXPECT_EQ(joined(specs.options), joined(options_in(help)));
-    EXPECT_EQ(specs.values, value_lists_in(help));
-}
-
-TEST(HelpConsistencyTest, ZshCompletionIsValidZsh) {
-    const CommandResult zsh = run_command({"zsh", "-n", (SOURCE_DIR / "completion/_packview").string()});
-    if (zsh.status == 127) {
+    const std::optional<std::vector<std::string>> options = zsh_completion("packview -");
+    if (!options) {
         GTEST_SKIP() << "zsh is not installed";
     }
-    EXPECT_EQ(zsh.status, 0) << zsh.err;
-    EXPECT_EQ(zsh.err, "");
+    EXPECT_EQ(joined(Options(options->begin(), options->end())), joined(options_in(help)));
+    for (const auto& [option, values] : value_lists_in(help)) {
+        const std::vector<std::string> expected(values.begin(), values.end());
+        EXPECT_EQ(zsh_completion("packview " + option + " "), expected) << option << " VALUE";
+        if (option.rfind("--", 0) == 0) {
+            EXPECT_EQ(zsh_completion("packview " + option + "="), expected) << option << "=VALUE";
+        }
+    }
+}
+
+TEST(HelpConsistencyTest, ZshCompletionOffersFilesAndFoldersWhereAPackOrFileIsExpected) {
+    test_support::TempDir dir;
+    dir.write("CITY.LIT", "art");
+    std::filesystem::create_directory(dir / "pack");
+    const std::vector<std::string> both = {"CITY.LIT", "pack/"};
+    const std::vector<std::string> folder = {"pack/"};
+    if (!zsh_completion("packview ", dir.path())) {
+        GTEST_SKIP() << "zsh is not installed";
+    }
+    EXPECT_EQ(zsh_completion("packview ", dir.path()), both);
+    EXPECT_EQ(zsh_completion("packview --render ", dir.path()), both);
+    EXPECT_EQ(zsh_completion("packview --render x -o ", dir.path()), both);
+    EXPECT_EQ(zsh_completion("packview --headless --snapshots ", dir.path()), folder);
 }
 
 }  // namespace
