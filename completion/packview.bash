@@ -5,7 +5,7 @@ _packview()
 {
     local cur=${COMP_WORDS[COMP_CWORD]}
     local prev=${COMP_WORDS[COMP_CWORD-1]}
-    local options='--color= --headless --keys --snapshots --dos-memory --render --to -o --help --version'
+    local options='--color= --headless --keys --snapshots --dos-memory --render --to -o --output --help --version'
     local colour_modes='auto truecolor 256 16'
     local render_kinds='bin utf8'
 
@@ -21,6 +21,16 @@ _packview()
     fi
 
     COMPREPLY=()
+    # After "--" every word is the pack.
+    local i
+    for ((i = 1; i < COMP_CWORD; i++)); do
+        if [[ ${COMP_WORDS[i]} == -- ]]; then
+            compopt -o filenames 2>/dev/null
+            mapfile -t COMPREPLY < <(compgen -f -- "$cur")
+            return
+        fi
+    done
+
     case $prev in
     --color)
         mapfile -t COMPREPLY < <(compgen -W "$colour_modes" -- "$cur")
@@ -35,7 +45,7 @@ _packview()
         mapfile -t COMPREPLY < <(compgen -d -- "$cur")
         return
         ;;
-    --render | -o)
+    --render | -o | --output)
         compopt -o filenames 2>/dev/null
         mapfile -t COMPREPLY < <(compgen -f -- "$cur")
         return

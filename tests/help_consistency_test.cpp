@@ -254,6 +254,7 @@ TEST(HelpConsistencyTest, BashCompletionOffersFilesAndFoldersWhereAPackOrFileIsE
     EXPECT_EQ(bash_completion({"packview", "--render", "x", "-o", ""}, dir.path()), both);
     EXPECT_EQ(bash_completion({"packview", "--headless", "--snapshots", ""}, dir.path()), folder);
     EXPECT_EQ(bash_completion({"packview", "C"}, dir.path()), std::vector<std::string>{"CITY.LIT"});
+    EXPECT_EQ(bash_completion({"packview", "--", ""}, dir.path()), both);
 }
 
 // What zsh's completion lists for a command line (as after Ctrl-D in an interactive zsh), run in
@@ -313,6 +314,7 @@ TEST(HelpConsistencyTest, ZshCompletionOffersFilesAndFoldersWhereAPackOrFileIsEx
     EXPECT_EQ(zsh_completion("packview --render ", dir.path()), both);
     EXPECT_EQ(zsh_completion("packview --render x -o ", dir.path()), both);
     EXPECT_EQ(zsh_completion("packview --headless --snapshots ", dir.path()), folder);
+    EXPECT_EQ(zsh_completion("packview -- ", dir.path()), both);
 }
 
 }  // namespace
