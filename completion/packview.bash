@@ -1,11 +1,12 @@
 # bash completion for packview. It offers the options, the --color modes and the --to kinds,
-# folders after --snapshots, and files and folders where a file or a pack is expected.
+# folders after --snapshots, and files and folders where a file or a pack (a folder, an archive
+# or one art file) is expected.
 
 _packview()
 {
     local cur=${COMP_WORDS[COMP_CWORD]}
     local prev=${COMP_WORDS[COMP_CWORD-1]}
-    local options='--color= --headless --keys --snapshots --dos-memory --render --to -o --output --help --version'
+    local options='--color= --headless --keys --snapshots --dos-memory --match --render --to -o --output --info --json --help --version'
     local colour_modes='auto truecolor 256 16'
     local render_kinds='bin utf8'
 
@@ -45,12 +46,12 @@ _packview()
         mapfile -t COMPREPLY < <(compgen -d -- "$cur")
         return
         ;;
-    --render | -o | --output)
+    --render | -o | --output | --info)
         compopt -o filenames 2>/dev/null
         mapfile -t COMPREPLY < <(compgen -f -- "$cur")
         return
         ;;
-    --keys | --dos-memory)
+    --keys | --dos-memory | --match)
         return
         ;;
     esac

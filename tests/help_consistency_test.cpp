@@ -88,6 +88,36 @@ ValueLists value_lists_in(const std::string& text) {
     return found;
 }
 
+// The value lists the help gives in words on an option's own line, as in
+// "  --color=MODE       colours: auto (default), truecolor, 256 or 16".
+ValueLists worded_value_lists_in(const std::string& help) {
+    static const std::regex line(
+        R"(^\s+(--?[A-Za-z][A-Za-z0-9-]*)\S*(?: \S+)?\s{2,}.*:\s*((?:\w+(?: \(default\))?, )*\w+(?: \(default\))? or \w+(?: \(default\))?)\s*$)");
+    ValueLists found;
+    std::stringstream lines(help);
+    for (std::string row; std::getline(lines, row);) {
+        std::smatch match;
+        if (!std::regex_match(row, match, line)) {
+            continue;
+        }
+        const std::string words = std::regex_replace(std::string(match[2]), std::regex(R"( \(default\)|,| or)"), "");
+        std::stringstream values(words);
+        for (std::string value; values >> value;) {
+            found[match[1]].insert(value);
+        }
+    }
+    return found;
+}
+
+// Every value list of the help, written either way.
+ValueLists help_value_lists(const std::string& help) {
+    ValueLists found = value_lists_in(help);
+    for (const auto& [option, values] : worded_value_lists_in(help)) {
+        found[option].insert(values.begin(), values.end());
+    }
+    return found;
+}
+
 std::string help_text() {
     const test_support::RunResult help = test_support::run_packview({"--help"});
     EXPECT_EQ(help.status, 0) << help.err;
@@ -149,7 +179,7 @@ TEST(HelpConsistencyTest, HelpListsTheOptionsThatThisTestReadsFromIt) {
     for (const char* option : {"--help", "--version", "--color", "--render", "--to", "-o"}) {
         EXPECT_EQ(help.count(option), 1u) << option << " not read from --help: " << joined(help);
     }
-    const ValueLists values = value_lists_in(help_text());
+    const ValueLists values = help_value_lists(help_text());
     EXPECT_EQ(values.count("--color"), 1u);
     EXPECT_EQ(values.count("--to"), 1u);
 }
@@ -166,7 +196,7 @@ TEST(HelpConsistencyTest, ManPageOptionsAreTheHelpsOptions) {
     }
     // The value lists the help gives are the manual page's.
     const ValueLists man_values = value_lists_in(man);
-    for (const auto& [option, values] : value_lists_in(help)) {
+    for (const auto& [option, values] : help_value_lists(help)) {
         ASSERT_EQ(man_values.count(option), 1u) << "the manual page gives no values for " << option;
         EXPECT_EQ(man_values.at(option), values) << option;
     }
@@ -230,7 +260,7 @@ TEST(HelpConsistencyTest, BashCompletionOffersTheHelpsOptionsAndValues) {
     }
     EXPECT_EQ(joined(offered), joined(options_in(help)));
 
-    for (const auto& [option, values] : value_lists_in(help)) {
+    for (const auto& [option, values] : help_value_lists(help)) {
         const std::vector<std::string> expected(values.begin(), values.end());
         EXPECT_EQ(bash_completion({"packview", option, ""}), expected) << option << " VALUE";
         if (option.rfind("--", 0) == 0) {
@@ -292,7 +322,7 @@ TEST(HelpConsistencyTest, ZshCompletionOffersTheHelpsOptionsAndValues) {
         GTEST_SKIP() << "zsh is not installed";
     }
     EXPECT_EQ(joined(Options(options->begin(), options->end())), joined(options_in(help)));
-    for (const auto& [option, values] : value_lists_in(help)) {
+    for (const auto& [option, values] : help_value_lists(help)) {
         const std::vector<std::string> expected(values.begin(), values.end());
         EXPECT_EQ(zsh_completion("packview " + option + " "), expected) << option << " VALUE";
         if (option.rfind("--", 0) == 0) {
