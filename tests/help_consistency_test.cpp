@@ -290,7 +290,7 @@ TEST(HelpConsistencyTest, BashCompletionOffersFilesAndFoldersWhereAPackOrFileIsE
 // What zsh's completion lists for a command line (as after Ctrl-D in an interactive zsh), run in
 // `directory`: each word offered, an option without its description; nothing when zsh is absent.
 std::optional<std::vector<std::string>> zsh_completion(const std::string& line, const std::filesystem::path& directory = {}) {
-    const CommandResult run = run_command({"timeout", "20", "zsh", "-f", (SOURCE_DIR / "tests/zsh_completion_listing.zsh").string(),
+    const CommandResult run = run_command({"timeout", "60", "zsh", "-f", (SOURCE_DIR / "tests/zsh_completion_listing.zsh").string(),
                                            line, (SOURCE_DIR / "completion").string()},
                                           directory);
     if (run.status == 127) {

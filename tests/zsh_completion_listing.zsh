@@ -6,11 +6,13 @@ zmodload zsh/datetime || exit 3
 zpty listing 'TERM=dumb zsh -f -i' || exit 3
 zpty -w listing "PROMPT='> '; fpath=(${(q)2} \$fpath); autoload -U compinit; compinit -u -D; compdef _packview packview; print RE''ADY"
 zpty -r listing ignored '*READY*' || exit 3
+# Typed before the line editor has drawn its prompt, the line would be echoed raw and not listed.
+zpty -r listing ignored '*> ' || exit 3
 zpty -n -w listing "$1"$'\C-d'
 # zsh skips a listing when more input is already waiting, so wait until the line is drawn again
-# below the list (or 10 s: nothing to list) before typing more.
+# below the list (or 30 s: nothing to list) before typing more.
 out=''
-deadline=$((EPOCHREALTIME + 10))
+deadline=$((EPOCHREALTIME + 30))
 while [[ $out != *"$1"*$'\n'*"$1"* ]] && ((EPOCHREALTIME < deadline)); do
     zpty -r -t listing chunk && out+=$chunk || sleep 0.05
 done
