@@ -20,4 +20,5 @@ done
 zpty -w listing $'\C-u'"print DO''NE"
 zpty -r listing rest '*DONE*' || exit 3
 zpty -d listing
-print -r -- "$out$rest"
+# The first prompt was read above; it goes back in front of the line it began.
+print -r -- "> $out$rest"
