@@ -13,6 +13,7 @@
 #include "app/command_line.h"
 #include "app/info_command.h"
 #include "app/render_command.h"
+#include "app/version_text.h"
 #include "frontends/common/farewell_text.h"
 #include "frontends/headless/headless_host.h"
 #include "frontends/terminal/terminal_capabilities.h"
@@ -135,7 +136,7 @@ int main(int argc, char** argv) {
         std::cout << USAGE_TEXT;
         return 0;
     case CommandLine::Mode::version:
-        std::cout << "packview " PACKVIEW_VERSION "\n";
+        std::cout << version_text();
         return 0;
     case CommandLine::Mode::render:
         return run_render_command(*line);

@@ -1,0 +1,7 @@
+// packview --version: the version, and on a second line the optional features of this build.
+#pragma once
+#include <string>
+
+// "packview VERSION\nfeatures: +archives -png -window\n": + for a feature built in, - for one left
+// out.
+std::string version_text();
