@@ -24,3 +24,13 @@ add_custom_command(
   VERBATIM)
 
 set(PACKVIEW_FONT_SOURCES ${PACKVIEW_FONT_GENERATED})
+
+# The tests check the compiled glyphs against FreeType's own rendering of the same fonts.
+function(packview_font_checks_into_tests)
+  if(TARGET packview_tests)
+    target_link_libraries(packview_tests PRIVATE Freetype::Freetype)
+    target_compile_definitions(packview_tests PRIVATE
+      PACKVIEW_FONT_8="${PACKVIEW_FONT_8}" PACKVIEW_FONT_9="${PACKVIEW_FONT_9}")
+  endif()
+endfunction()
+cmake_language(DEFER CALL packview_font_checks_into_tests)
