@@ -1,48 +1,44 @@
 #include "app/render_picture.h"
 
-#include <cstdio>
-#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include "formats/sauce_record.h"
 #include "frontends/pixels/png_image.h"
 #include "frontends/pixels/vga_pixels.h"
 
-namespace {
-
-constexpr std::size_t SAUCE_BYTES = 128;
-constexpr std::size_t SAUCE_DATA_TYPE = 94;
-constexpr std::size_t SAUCE_TFLAGS = 105;
-constexpr std::uint8_t DATA_TYPE_CHARACTER = 1;
-constexpr std::uint8_t DATA_TYPE_BINARY_TEXT = 5;
-constexpr std::uint8_t TFLAG_ICE_COLOURS = 0x01;
-
-}  // namespace
-
-bool sauce_asks_for_ice_colours(const std::uint8_t* tail, std::size_t length) {
-    if (length < SAUCE_BYTES) {
+// The record's own reading of its flags: only the types that define them have an iCE flag.
+bool sauce_asks_for_ice_colours(const std::uint8_t* tail, std::size_t length, std::uint64_t file_size) {
+    const SauceRecord record = parse_sauce(tail, length, file_size);
+    if (!record.present) {
         return false;
     }
-    const std::uint8_t* record = tail + length - SAUCE_BYTES;
-    if (std::memcmp(record, "SAUCE", 5) != 0) {
-        return false;
+    for (const SauceDetail& detail : sauce_details(record)) {
+        if (detail.key == "ice_colours") {
+            return detail.flag;
+        }
     }
-    const std::uint8_t data_type = record[SAUCE_DATA_TYPE];
-    return (data_type == DATA_TYPE_CHARACTER || data_type == DATA_TYPE_BINARY_TEXT) && (record[SAUCE_TFLAGS] & TFLAG_ICE_COLOURS) != 0;
+    return false;
 }
 
 bool file_asks_for_ice_colours(const std::string& file) {
-    std::FILE* stream = std::fopen(file.c_str(), "rb");
-    if (stream == nullptr) {
+    const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
         return false;
     }
+    struct stat info {};
     std::uint8_t tail[SAUCE_BYTES];
-    std::size_t length = 0;
-    if (std::fseek(stream, -static_cast<long>(SAUCE_BYTES), SEEK_END) == 0) {
-        length = std::fread(tail, 1, SAUCE_BYTES, stream);
+    ssize_t length = -1;
+    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && static_cast<std::uint64_t>(info.st_size) >= SAUCE_BYTES) {
+        length = pread(fd, tail, SAUCE_BYTES, info.st_size - static_cast<off_t>(SAUCE_BYTES));
     }
-    std::fclose(stream);
-    return sauce_asks_for_ice_colours(tail, length);
+    close(fd);
+    return length == static_cast<ssize_t>(SAUCE_BYTES) &&
+           sauce_asks_for_ice_colours(tail, SAUCE_BYTES, static_cast<std::uint64_t>(info.st_size));
 }
 
-std::optional<std::string> page_png(const std::uint8_t* cells, int rows, bool ice_colours, int font_width, std::string& error) {
-    return encode_png(page_image(cells, rows, ice_colours, font_width), error);
+std::optional<std::string> page_png(const std::uint8_t* cells, int rows, bool ice_colours, int font_width,
+                                    const VgaFont* font, const DacTable& dac, std::string& error) {
+    return encode_png(page_image(cells, rows, ice_colours, font_width, font, &dac), error);
 }

@@ -45,14 +45,15 @@ inline std::optional<DecodedPng> decode_png(const std::string& bytes) {
 }
 
 // What the VGA shows for `rows` rows of cells, worked out here pixel by pixel from the font
-// and the DAC, to check the drawing code against: no cursor, blinking cells shown.
+// (null: the ROM font; glyph lines past its height blank) and the DAC, to check the drawing code
+// against: no cursor, blinking cells shown.
 inline DecodedPng expected_picture(const std::vector<std::uint8_t>& cells, int rows, const DacTable& dac, bool bright_backgrounds,
-                                   int dots) {
+                                   int dots, const VgaFont* user_font = nullptr) {
     DecodedPng picture;
     picture.width = SCREEN_COLUMNS * dots;
     picture.height = rows * 16;
     picture.rgb.resize(static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height) * 3);
-    const VgaFont& font = rom_font(dots);
+    const VgaFont& font = user_font != nullptr ? *user_font : rom_font(dots);
     const auto scale = [](std::uint8_t v) { return static_cast<std::uint8_t>((v * 255 + 31) / 63); };
     for (int row = 0; row < rows; ++row) {
         for (int column = 0; column < SCREEN_COLUMNS; ++column) {
@@ -62,7 +63,8 @@ inline DecodedPng expected_picture(const std::vector<std::uint8_t>& cells, int r
             const DacColour ink = dac[ATTRIBUTE_DAC_INDEX[attribute & 0x0F]];
             const DacColour paper = dac[ATTRIBUTE_DAC_INDEX[bright_backgrounds ? attribute >> 4 : (attribute >> 4) & 7]];
             for (int line = 0; line < 16; ++line) {
-                const unsigned bits = font.rows[static_cast<std::size_t>(character) * FONT_MAX_HEIGHT + static_cast<std::size_t>(line)];
+                const unsigned bits =
+                    line < font.height ? font.rows[static_cast<std::size_t>(character) * FONT_MAX_HEIGHT + static_cast<std::size_t>(line)] : 0u;
                 for (int x = 0; x < dots; ++x) {
                     const bool on = x < 8 ? ((bits >> (7 - x)) & 1u) != 0 : (character >= 0xC0 && character <= 0xDF && (bits & 1u) != 0);
                     const DacColour& c = on ? ink : paper;

@@ -7,16 +7,18 @@
 
 namespace {
 
-// A SAUCE record with the given data type and TFlags.
-std::string record(std::uint8_t data_type, std::uint8_t tflags, std::string_view id = "SAUCE") {
+// A SAUCE record with the given data type, file type and TFlags, and no comments.
+std::string record(std::uint8_t data_type, std::uint8_t tflags, std::string_view id = "SAUCE", std::uint8_t file_type = 1) {
     std::string bytes = test_support::sauce_record("Title", "Author", id);
     bytes[94] = static_cast<char>(data_type);
+    bytes[95] = static_cast<char>(file_type);
+    bytes[104] = 0;
     bytes[105] = static_cast<char>(tflags);
     return bytes;
 }
 
 bool asks_for_ice(const std::string& file) {
-    return sauce_asks_for_ice_colours(reinterpret_cast<const std::uint8_t*>(file.data()), file.size());
+    return sauce_asks_for_ice_colours(reinterpret_cast<const std::uint8_t*>(file.data()), file.size(), file.size());
 }
 
 TEST(RenderPictureTest, IceColoursAreTFlagsBitZeroOfACharacterOrBinaryTextRecord) {
@@ -32,6 +34,7 @@ TEST(RenderPictureTest, IceColoursAreTFlagsBitZeroOfACharacterOrBinaryTextRecord
         {art + record(1, 0x12), false},  // letter spacing and aspect only
         {art + record(0, 0x01), false},  // no data type: the flags mean nothing
         {art + record(3, 0x01), false},  // a bitmap's flags are not these
+        {art + record(1, 0x01, "SAUCE", 4), false},  // PCBoard files have no such flags
         {art + record(1, 0x01, "sauce"), false},
         {record(1, 0x01).substr(1), false},  // 127 bytes: no record
         {art, false},
