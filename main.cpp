@@ -84,7 +84,7 @@ int run_headless(const CommandLine& line) {
     if (!enter_pack(line, error)) {
         return fail(error);
     }
-    HeadlessHost host(std::move(*script), snapshot_folder);
+    HeadlessHost host(std::move(*script), snapshot_folder, line.font_width);
     platform_startup(&host, MachineSettings{line.dos_memory_kb});
     try {
         const int code = run_on_machine();

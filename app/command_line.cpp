@@ -11,9 +11,10 @@ const char* const USAGE_HINT = "try 'packview --help'";
 
 const char* const USAGE_TEXT =
     "Usage: packview [--color=MODE] [--dos-memory KB] [--match PATTERNS] [PACK]\n"
-    "       packview --headless [--keys SCRIPT] [--snapshots DIR] [--dos-memory KB]\n"
-    "                [--match PATTERNS] [PACK]\n"
-    "       packview --render FILE [--to bin|utf8] [--color=MODE] [-o OUT]\n"
+    "       packview --headless [--keys SCRIPT] [--snapshots DIR] [--font-width 8|9]\n"
+    "                [--dos-memory KB] [--match PATTERNS] [PACK]\n"
+    "       packview --render FILE [--to bin|utf8|png] [--color=MODE] [--font-width 8|9]\n"
+    "                [-o OUT]\n"
     "       packview --info FILE [--json]\n"
     "       packview --help | --version\n"
     "\n"
@@ -26,12 +27,15 @@ const char* const USAGE_TEXT =
     "  --headless         no terminal: virtual clock, keys from SCRIPT, snapshots to DIR\n"
     "  --keys SCRIPT      tokens: up down pgup pgdn home end enter esc ctrl-c key:C,\n"
     "                     KEY+KEY (typed together), wait:MS, snap\n"
-    "  --snapshots DIR    write NNNN.json for each snap, end.json or exit.json at the end\n"
+    "  --snapshots DIR    write NNNN.json and its picture NNNN.png for each snap,\n"
+    "                     end.json or exit.json at the end\n"
+    "  --font-width 8|9   pixels a column of the pictures: 8 (default) or the 9-dot mode\n"
     "  --dos-memory KB    free conventional memory of the emulated DOS (default 560)\n"
     "  --match PATTERNS   list the files these DOS wildcards match, e.g. '*.ANS,*.ICE'\n"
     "  --render FILE      draw FILE ('-': standard input) as the viewer does and write it out\n"
-    "  --to bin|utf8      bin: raw 160-byte rows (default; not onto a terminal);\n"
-    "                     utf8: text, colours as --color gives (auto: 24-bit)\n"
+    "  --to bin|utf8|png  bin: raw 160-byte rows (default; not onto a terminal);\n"
+    "                     utf8: text, colours as --color gives (auto: 24-bit);\n"
+    "                     png: a picture in the VGA font (not onto a terminal)\n"
     "  -o OUT, --output OUT  write to OUT instead of standard output\n"
     "  --info FILE        print FILE's SAUCE record and comments\n"
     "  --json             with --info: as JSON\n"
@@ -137,11 +141,20 @@ bool apply_render(CommandLine& line, const std::string& value, std::string& erro
 }
 
 bool apply_to(CommandLine& line, const std::string& value, std::string& error) {
-    if (!one_of(value, {"bin", "utf8"})) {
-        error = "--to must be bin or utf8, not '" + value + "'";
+    if (!one_of(value, {"bin", "utf8", "png"})) {
+        error = "--to must be bin, utf8 or png, not '" + value + "'";
         return false;
     }
     line.render_format = value;
+    return true;
+}
+
+bool apply_font_width(CommandLine& line, const std::string& value, std::string& error) {
+    if (!one_of(value, {"8", "9"})) {
+        error = "--font-width must be 8 or 9, not '" + value + "'";
+        return false;
+    }
+    line.font_width = value == "9" ? 9 : 8;
     return true;
 }
 
@@ -184,6 +197,7 @@ const OptionSpec OPTIONS[] = {
     {"match", 0, true, std::nullopt, VIEWERS, apply_match},
     {"to", 0, true, std::nullopt, modes({Mode::render}), apply_to},
     {"output", 'o', true, std::nullopt, modes({Mode::render}), apply_output},
+    {"font-width", 0, true, std::nullopt, modes({Mode::headless, Mode::render}), apply_font_width},
     {"info", 0, true, Mode::info, 0, apply_info},
     {"json", 0, false, std::nullopt, modes({Mode::info}), apply_json},
 };
@@ -258,6 +272,10 @@ bool check_combination(const CommandLine& line, const std::vector<GivenOption>& 
         for (const GivenOption& option : given) {
             if (std::string_view(OPTIONS[option.index].name) == "color" && line.render_format != "utf8") {
                 error = "--color does nothing with --to " + line.render_format + " (use --to utf8)";
+                return false;
+            }
+            if (std::string_view(OPTIONS[option.index].name) == "font-width" && line.render_format != "png") {
+                error = "--font-width does nothing with --to " + line.render_format + " (use --to png)";
                 return false;
             }
         }

@@ -13,6 +13,7 @@ struct CommandLine {
     std::string color = "auto";    // terminal and --render --to utf8: auto, truecolor, 256, 16
     std::string keys;              // headless key script
     std::string snapshot_dir;      // headless snapshots
+    int font_width = 8;            // pixels a column of the pictures (headless, --render --to png)
     unsigned dos_memory_kb = 560;  // free conventional memory of the emulated DOS
     std::string render_file;       // "-": standard input
     std::string render_format = "bin";

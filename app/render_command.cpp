@@ -9,15 +9,20 @@
 #include <cstring>
 #include <iostream>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "app/render_output.h"
+#include "app/render_picture.h"
 #include "effects/palette.h"
 #include "formats/render_art_file.h"
+#include "formats/sauce_record.h"
 #include "frontends/terminal/terminal_host.h"
 #include "frontends/terminal/text_rows.h"
 #include "platform/machine.h"
 #include "platform/program_exit.h"
 #include "platform/screen_cell.h"
+#include "platform/vga_font.h"
 #include "platform/vga_ports.h"
 #include "viewer/ansi_interpreter.h"
 #include "viewer/page_buffer.h"
@@ -73,9 +78,23 @@ ssize_t read_block(int fd, std::uint8_t* block, std::size_t size) {
     return static_cast<ssize_t>(filled);
 }
 
+// The last bytes of a stream, where its SAUCE record would be, and how long it was.
+struct StreamTail {
+    std::string bytes;
+    std::uint64_t length = 0;
+
+    void keep(const std::uint8_t* data, std::size_t count) {
+        bytes.append(reinterpret_cast<const char*>(data), count);
+        if (bytes.size() > SAUCE_BYTES) {
+            bytes.erase(0, bytes.size() - SAUCE_BYTES);
+        }
+        length += count;
+    }
+};
+
 // Draws the input into the page block by block, as the viewer's render does with the DOS file;
 // false with reason set when a read fails.
-bool draw_input(int fd, AnsiRenderer& renderer, PageRef page, std::string& reason) {
+bool draw_input(int fd, AnsiRenderer& renderer, PageRef page, StreamTail& tail, std::string& reason) {
     begin_ansi_render(renderer, page, PAGE_ROWS);
     std::array<std::uint8_t, ANSI_BLOCK_BYTES> block;
     for (;;) {
@@ -84,6 +103,7 @@ bool draw_input(int fd, AnsiRenderer& renderer, PageRef page, std::string& reaso
             reason = std::strerror(errno);
             return false;
         }
+        tail.keep(block.data(), static_cast<std::size_t>(count));
         interpret_ansi_block(renderer, block.data(), static_cast<std::size_t>(count));
         finish_ansi_block(renderer);
         if (static_cast<std::size_t>(count) < block.size()) {
@@ -127,8 +147,12 @@ std::optional<ArtDrawing> draw_other_format(const std::string& file, int fd, Pag
             return std::nullopt;
         }
         const ArtDrawing drawing = render_art_file(file, page, PAGE_ROWS, rows_used);
-        for (const auto& [index, colour] : read_art_look(file).dac_entries) {
+        const ArtLook look = read_art_look(file);
+        for (const auto& [index, colour] : look.dac_entries) {
             write_dac_entry(index, colour.red, colour.green, colour.blue);
+        }
+        if (look.font_height > 0) {
+            load_user_font(look.font.data(), look.font_height);  // for the picture
         }
         return drawing;
     } catch (const ProgramExit& stop) {
@@ -143,8 +167,12 @@ int run_render_command(const CommandLine& line) {
     const std::string& file = line.render_file;
     const bool to_standard_output = line.render_output.empty();
     // Raw cells hold the art's own bytes, ESC among them: onto a terminal they would steer it.
+    // A PNG's bytes would do the same.
     if (line.render_format == "bin" && to_standard_output && isatty(STDOUT_FILENO) == 1) {
         return fail("will not write raw cells to a terminal; give -o FILE, or --to utf8 to see the render");
+    }
+    if (line.render_format == RENDER_FORMAT_PNG && to_standard_output && isatty(STDOUT_FILENO) == 1) {
+        return fail("will not write PNG to a terminal; give -o FILE");
     }
     std::string reason;
     const int fd = open_input(file, reason);
@@ -175,19 +203,35 @@ int run_render_command(const CommandLine& line) {
         return fail("cannot render " + shown_name(file) + ": Memory allocation error.");
     }
     AnsiRenderer renderer;
+    StreamTail tail;
     std::uint16_t rows_used = 1;
     const std::optional<ArtDrawing> other = draw_other_format(file, fd, page, rows_used, reason);
-    const bool drawn = other ? reason.empty() : draw_input(fd, renderer, page, reason);
+    const bool drawn = other ? reason.empty() : draw_input(fd, renderer, page, tail, reason);
     if (!other) {
         rows_used = renderer.writer.rows_used;
     }
-    const std::string data = drawn ? encode_rows(line, page, rows_used) : std::string();
+    std::optional<std::string> data;
+    if (drawn && line.render_format == RENDER_FORMAT_PNG) {
+        const bool ice = other ? file_asks_for_ice_colours(file)
+                               : sauce_asks_for_ice_colours(reinterpret_cast<const std::uint8_t*>(tail.bytes.data()),
+                                                            tail.bytes.size(), tail.length);
+        std::vector<std::uint8_t> cells;
+        for (int row = 1; row <= rows_used; ++row) {
+            cells.insert(cells.end(), page_row(page, row), page_row(page, row) + ROW_BYTES);
+        }
+        data = page_png(cells.data(), rows_used, ice, line.font_width, user_font(), dac_table(), reason);
+    } else if (drawn) {
+        data = encode_rows(line, page, rows_used);
+    }
     release_page(page);
     if (!drawn) {
         return fail("cannot read " + shown_name(file) + ": " + reason);
     }
+    if (!data) {
+        return fail("cannot draw " + shown_name(file) + " as PNG: " + reason);
+    }
 
-    if (!write_render_output(line.render_output, data, reason)) {
+    if (!write_render_output(line.render_output, *data, reason)) {
         return fail("cannot write " + (to_standard_output ? std::string("standard output") : line.render_output) + ": " +
                     reason);
     }

@@ -84,7 +84,7 @@ TEST(HeadlessScenarioTest, SnapshotHoldsTheWholeMachineState) {
     const HeadlessRun run = run_headless(pack, "snap");
     EXPECT_EQ(run.result.status, 124) << run.result.err;
     EXPECT_NE(run.result.err.find("packview: key script ended"), std::string::npos) << run.result.err;
-    EXPECT_EQ(run.files(), (std::set<std::string>{"0001.json", "end.json"}));
+    EXPECT_EQ(run.files(), (std::set<std::string>{"0001.json", "0001.png", "end.json"}));
 
     const Snapshot s = run.snapshot("0001.json");
     EXPECT_GT(s.time_ms, 0);
@@ -231,7 +231,7 @@ TEST(HeadlessScenarioTest, SameScriptGivesTheSameFiles) {
     const HeadlessRun second = run_headless(pack, script);
     ASSERT_EQ(first.result.status, 0) << first.result.err;
     ASSERT_EQ(second.result.status, 0) << second.result.err;
-    const std::set<std::string> names = {"0001.json", "0002.json", "0003.json", "exit.json"};
+    const std::set<std::string> names = {"0001.json", "0001.png", "0002.json", "0002.png", "0003.json", "0003.png", "exit.json"};
     ASSERT_EQ(first.files(), names);
     ASSERT_EQ(second.files(), names);
     for (const std::string& name : names) {

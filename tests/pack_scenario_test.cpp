@@ -183,7 +183,8 @@ TEST(PackScenarioTest, ZipOfRealArtViewsAsTheFolder) {
     // acknowledgements.ans comes first and carries a SAUCE title.
     EXPECT_EQ(menu.characters(NAME_FIELD_COLUMN, LIST_FIRST_SCREEN_ROW, 12), "ACKNOW~1.ANS");
     EXPECT_EQ(menu.characters(TITLE_FIELD_COLUMN, LIST_FIRST_SCREEN_ROW, 16), "Acknowledgements");
-    EXPECT_EQ(from_zip.files().size(), 2 * members.size() + 2);
+    // Each snap's JSON and picture, and end.json.
+    EXPECT_EQ(from_zip.files().size(), 2 * (2 * members.size() + 1) + 1);
     EXPECT_EQ(all_snapshots(from_zip), all_snapshots(from_folder));
 }
 

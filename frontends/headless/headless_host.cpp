@@ -5,11 +5,14 @@
 #include <stdexcept>
 
 #include "frontends/headless/snapshot.h"
+#include "frontends/pixels/png_image.h"
+#include "frontends/pixels/vga_pixels.h"
 #include "platform/keyboard.h"
+#include "platform/machine.h"
 #include "platform/machine_clock.h"
 
-HeadlessHost::HeadlessHost(KeyScript script, std::string snapshot_dir)
-    : script_(std::move(script)), snapshot_dir_(std::move(snapshot_dir)) {}
+HeadlessHost::HeadlessHost(KeyScript script, std::string snapshot_dir, int font_width)
+    : script_(std::move(script)), snapshot_dir_(std::move(snapshot_dir)), font_width_(font_width) {}
 
 // Nothing is shown: the screen is read at snapshots.
 void HeadlessHost::present(const DisplayFrame&) {}
@@ -24,8 +27,9 @@ void HeadlessHost::idle(std::uint64_t) {
         switch (step.kind) {
         case ScriptStep::Kind::snap: {
             char name[24];
-            std::snprintf(name, sizeof name, "%04d.json", ++snapshots_written_);
-            write_snapshot_file(name, std::nullopt);
+            std::snprintf(name, sizeof name, "%04d", ++snapshots_written_);
+            write_snapshot_file(std::string(name) + ".json", std::nullopt);
+            write_picture_file(std::string(name) + ".png");
             ++next_step_;
             break;
         }
@@ -67,5 +71,24 @@ void HeadlessHost::write_snapshot_file(const std::string& name, std::optional<in
     out << machine_snapshot_json(exit_code);
     if (!out) {
         throw std::runtime_error("cannot write snapshot " + path);
+    }
+}
+
+// The picture of the same moment as the snapshot: the frame a monitor would be showing now, with
+// the DAC as it stands (mid-fade included) and the blink and cursor phases of this retrace.
+void HeadlessHost::write_picture_file(const std::string& name) {
+    if (snapshot_dir_.empty()) {
+        return;
+    }
+    const std::string path = snapshot_dir_ + "/" + name;
+    std::string error;
+    const std::optional<std::string> png = encode_png(display_frame_image(current_display_frame(), font_width_), error);
+    if (!png) {
+        throw std::runtime_error("cannot encode snapshot picture " + path + ": " + error);
+    }
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << *png;
+    if (!out) {
+        throw std::runtime_error("cannot write snapshot picture " + path);
     }
 }

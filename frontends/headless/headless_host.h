@@ -13,8 +13,9 @@ struct KeyScriptEnded {};
 
 class HeadlessHost : public Host {
 public:
-    // snapshot_dir empty: snapshots are not written.
-    HeadlessHost(KeyScript script, std::string snapshot_dir);
+    // snapshot_dir empty: snapshots are not written. Each numbered snapshot NNNN.json comes with
+    // NNNN.png, the screen as the monitor shows it then, at font_width (8 or 9) pixels a column.
+    HeadlessHost(KeyScript script, std::string snapshot_dir, int font_width = 8);
 
     bool real_time() const override { return false; }
     void present(const DisplayFrame& frame) override;
@@ -27,9 +28,11 @@ public:
 
 private:
     void write_snapshot_file(const std::string& name, std::optional<int> exit_code);
+    void write_picture_file(const std::string& name);
 
     KeyScript script_;
     std::string snapshot_dir_;
+    int font_width_;
     std::size_t next_step_ = 0;
     bool waiting_ = false;
     std::uint64_t wait_until_us_ = 0;

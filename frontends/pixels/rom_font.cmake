@@ -1,0 +1,36 @@
+# The VGA's ROM fonts: fontc, a host tool, rasterises the IBM VGA 8x16 and 9x16 TrueType fonts of
+# Debian's fonts-pc with FreeType into generated/rom_font.cpp.
+
+find_package(Freetype REQUIRED)
+
+set(PACKVIEW_FONT_DIR /usr/share/fonts/pc CACHE PATH "Folder of Px_IBM_VGA8.ttf and Px_IBM_VGA9.ttf (Debian fonts-pc)")
+set(PACKVIEW_FONT_8 ${PACKVIEW_FONT_DIR}/Px_IBM_VGA8.ttf)
+set(PACKVIEW_FONT_9 ${PACKVIEW_FONT_DIR}/Px_IBM_VGA9.ttf)
+foreach(font ${PACKVIEW_FONT_8} ${PACKVIEW_FONT_9})
+  if(NOT EXISTS ${font})
+    message(FATAL_ERROR "${font} is missing: install the Debian package fonts-pc")
+  endif()
+endforeach()
+
+add_executable(fontc ${CMAKE_SOURCE_DIR}/tools/fontc.cpp ${CMAKE_SOURCE_DIR}/frontends/common/cp437.cpp)
+target_link_libraries(fontc PRIVATE Freetype::Freetype)
+
+set(PACKVIEW_FONT_GENERATED ${CMAKE_BINARY_DIR}/generated/rom_font.cpp)
+add_custom_command(
+  OUTPUT ${PACKVIEW_FONT_GENERATED}
+  COMMAND fontc ${PACKVIEW_FONT_8} ${PACKVIEW_FONT_9} ${PACKVIEW_FONT_GENERATED}
+  DEPENDS fontc ${PACKVIEW_FONT_8} ${PACKVIEW_FONT_9}
+  COMMENT "Rasterising the VGA ROM fonts"
+  VERBATIM)
+
+set(PACKVIEW_FONT_SOURCES ${PACKVIEW_FONT_GENERATED})
+
+# The tests check the compiled glyphs against FreeType's own rendering of the same fonts.
+function(packview_font_checks_into_tests)
+  if(TARGET packview_tests)
+    target_link_libraries(packview_tests PRIVATE Freetype::Freetype)
+    target_compile_definitions(packview_tests PRIVATE
+      PACKVIEW_FONT_8="${PACKVIEW_FONT_8}" PACKVIEW_FONT_9="${PACKVIEW_FONT_9}")
+  endif()
+endfunction()
+cmake_language(DEFER CALL packview_font_checks_into_tests)

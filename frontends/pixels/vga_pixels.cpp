@@ -1,0 +1,180 @@
+#include "frontends/pixels/vga_pixels.h"
+
+#include <algorithm>
+#include <array>
+
+#include "frontends/pixels/rom_font.h"
+#include "platform/screen_cell.h"
+
+namespace {
+
+constexpr std::uint8_t ATTRIBUTE_BLINK_BIT = 0x80;
+constexpr std::uint8_t CURSOR_OFF_BITS = 0x60;
+constexpr int CGA_CURSOR_LAST_LINE = 7;
+constexpr std::uint8_t LINE_DRAWING_FIRST = 0xC0;
+constexpr std::uint8_t LINE_DRAWING_LAST = 0xDF;
+
+using Rgb = std::array<std::uint8_t, RGB_BYTES>;
+
+struct ScreenPicture {
+    const std::uint8_t* cells;
+    int rows;
+    const DacTable* dac;
+    const VgaFont* font;  // never null here
+    bool bright_backgrounds;
+    bool blink_visible;
+};
+
+Rgb attribute_colour(const DacTable& dac, int colour) {
+    const DacColour& entry = dac[ATTRIBUTE_DAC_INDEX[static_cast<std::size_t>(colour)]];
+    return {dac_component_8bit(entry.red), dac_component_8bit(entry.green), dac_component_8bit(entry.blue)};
+}
+
+// The 9 dots of one glyph line, bit 8 leftmost: the stored 8, then the ninth as the attribute
+// controller makes it.
+unsigned glyph_dots(const VgaFont& font, std::uint8_t character, int line, int dots) {
+    const unsigned stored = line < std::min(font.height, PIXEL_CELL_HEIGHT)
+                                ? font.rows[static_cast<std::size_t>(character) * FONT_MAX_HEIGHT + static_cast<std::size_t>(line)]
+                                : 0U;
+    unsigned ninth = 0;
+    if (dots == 9 && character >= LINE_DRAWING_FIRST && character <= LINE_DRAWING_LAST) {
+        ninth = stored & 1U;
+    }
+    return (stored << 1) | ninth;
+}
+
+void draw_cell(const ScreenPicture& picture, int column, int row, int dots, std::uint8_t* out, std::size_t pitch) {
+    const std::uint8_t* cell = picture.cells + static_cast<std::size_t>(row) * ROW_BYTES + static_cast<std::size_t>(column) * CELL_BYTES;
+    const std::uint8_t character = cell[0];
+    const std::uint8_t attribute = cell[1];
+    const int background = picture.bright_backgrounds ? attribute >> 4 : (attribute >> 4) & 0x07;
+    const bool hidden = !picture.bright_backgrounds && (attribute & ATTRIBUTE_BLINK_BIT) != 0 && !picture.blink_visible;
+    const Rgb ink = attribute_colour(*picture.dac, attribute & 0x0F);
+    const Rgb paper = attribute_colour(*picture.dac, background);
+    std::uint8_t* top = out + static_cast<std::size_t>(row * PIXEL_CELL_HEIGHT) * pitch +
+                        static_cast<std::size_t>(column * dots * RGB_BYTES);
+    for (int line = 0; line < PIXEL_CELL_HEIGHT; ++line) {
+        const unsigned line_dots = hidden ? 0U : glyph_dots(*picture.font, character, line, dots);
+        std::uint8_t* pixel = top + static_cast<std::size_t>(line) * pitch;
+        for (int x = 0; x < dots; ++x) {
+            const bool on = ((line_dots >> (8 - x)) & 1U) != 0;
+            const Rgb& colour = on ? ink : paper;
+            std::copy(colour.begin(), colour.end(), pixel);
+            pixel += RGB_BYTES;
+        }
+    }
+}
+
+void draw_cursor(const DisplayFrame& frame, int dots, std::uint8_t* out, std::size_t pitch) {
+    int first = 0;
+    int last = 0;
+    if (!frame.cursor_visible_phase || !cursor_scan_lines(frame.cursor_shape, first, last)) {
+        return;
+    }
+    if (frame.cursor_column < 1 || frame.cursor_column > SCREEN_COLUMNS || frame.cursor_row < 1 || frame.cursor_row > SCREEN_ROWS) {
+        return;
+    }
+    const std::uint8_t attribute = frame.cells[cell_offset(frame.cursor_column, frame.cursor_row) + 1];
+    const Rgb ink = attribute_colour(*frame.dac, attribute & 0x0F);
+    for (int line = first; line <= last; ++line) {
+        std::uint8_t* pixel = out + static_cast<std::size_t>((frame.cursor_row - 1) * PIXEL_CELL_HEIGHT + line) * pitch +
+                              static_cast<std::size_t>((frame.cursor_column - 1) * dots * RGB_BYTES);
+        for (int x = 0; x < dots; ++x) {
+            std::copy(ink.begin(), ink.end(), pixel);
+            pixel += RGB_BYTES;
+        }
+    }
+}
+
+void draw_picture(const ScreenPicture& picture, int dots, std::uint8_t* out, std::size_t pitch) {
+    for (int row = 0; row < picture.rows; ++row) {
+        for (int column = 0; column < SCREEN_COLUMNS; ++column) {
+            draw_cell(picture, column, row, dots, out, pitch);
+        }
+    }
+}
+
+int checked_dots(int dots) { return dots == 9 ? 9 : 8; }
+
+RgbImage blank_image(int rows, int dots) {
+    RgbImage image;
+    image.width = text_pixel_width(dots);
+    image.height = text_pixel_height(rows);
+    image.rgb.assign(static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * RGB_BYTES, 0);
+    return image;
+}
+
+const DacTable& power_on_dac() {
+    static const DacTable table = [] {
+        DacTable built{};
+        for (int index = 0; index < DAC_ENTRIES; ++index) {
+            built[static_cast<std::size_t>(index)] = power_on_dac_entry(index);
+        }
+        return built;
+    }();
+    return table;
+}
+
+}  // namespace
+
+int text_pixel_width(int dots) { return SCREEN_COLUMNS * checked_dots(dots); }
+
+int text_pixel_height(int rows) { return rows * PIXEL_CELL_HEIGHT; }
+
+std::uint8_t dac_component_8bit(std::uint8_t component) {
+    return static_cast<std::uint8_t>(((component & 0x3F) * 255 + 31) / 63);
+}
+
+bool cursor_scan_lines(std::uint16_t shape, int& first, int& last) {
+    const int start_register = shape >> 8;
+    if ((start_register & CURSOR_OFF_BITS) != 0) {
+        return false;
+    }
+    int start = start_register & 0x1F;
+    int end = shape & 0x1F;
+    if (start > end) {
+        return false;
+    }
+    if (end <= CGA_CURSOR_LAST_LINE) {
+        // An 8-line shape: the underline at the foot of the cell moves to the foot of the 16-line
+        // cell, one line above the last, as the VGA's own underline cursor (0D0Eh); other shapes
+        // cover the same part of the taller cell.
+        if (end >= CGA_CURSOR_LAST_LINE - 1 && end - start <= 1) {
+            start = PIXEL_CELL_HEIGHT - 3;
+            end = PIXEL_CELL_HEIGHT - 2;
+        } else {
+            start *= 2;
+            end = end * 2 + 1;
+        }
+    }
+    if (start >= PIXEL_CELL_HEIGHT) {
+        return false;
+    }
+    first = start;
+    last = std::min(end, PIXEL_CELL_HEIGHT - 1);
+    return true;
+}
+
+void draw_display_frame(const DisplayFrame& frame, int dots, std::uint8_t* out, std::size_t pitch) {
+    dots = checked_dots(dots);
+    const ScreenPicture picture{frame.cells, SCREEN_ROWS, frame.dac, frame.font != nullptr ? frame.font : &rom_font(dots),
+                                frame.bright_backgrounds, frame.blink_visible};
+    draw_picture(picture, dots, out, pitch);
+    draw_cursor(frame, dots, out, pitch);
+}
+
+RgbImage display_frame_image(const DisplayFrame& frame, int dots) {
+    RgbImage image = blank_image(SCREEN_ROWS, dots);
+    draw_display_frame(frame, dots, image.rgb.data(), static_cast<std::size_t>(image.width) * RGB_BYTES);
+    return image;
+}
+
+RgbImage page_image(const std::uint8_t* cells, int rows, bool bright_backgrounds, int dots, const VgaFont* font,
+                    const DacTable* dac) {
+    dots = checked_dots(dots);
+    RgbImage image = blank_image(rows, dots);
+    const ScreenPicture picture{cells, rows, dac != nullptr ? dac : &power_on_dac(), font != nullptr ? font : &rom_font(dots),
+                                bright_backgrounds, true};
+    draw_picture(picture, dots, image.rgb.data(), static_cast<std::size_t>(image.width) * RGB_BYTES);
+    return image;
+}

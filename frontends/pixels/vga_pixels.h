@@ -1,0 +1,58 @@
+// The VGA's picture of the text screen as RGB pixels, for PNG files and the window.
+//
+// Each cell is 8 or 9 pixels wide (`dots`) and 16 high; a screen row of 80 cells is 640 or 720
+// pixels. A cell shows its glyph from the frame's font (a loaded user font, else the ROM font for
+// `dots`) in its foreground colour on its background colour, each an attribute colour through
+// ATTRIBUTE_DAC_INDEX and the DAC (6-bit components scaled as v*255/63, rounded). As the VGA:
+// - in 9-dot mode the ninth column repeats the eighth for C0h-DFh (the line-drawing range) and is
+//   background for every other code;
+// - attribute bit 7 is a bright background (colours 8-15) in bright-background mode; in blink
+//   mode the background is bits 4-6 and a cell with bit 7 shows only its background while the
+//   blink phase hides it;
+// - the cursor, while its shape is visible and its blink phase is on, fills its scan lines of the
+//   cursor cell in that cell's foreground colour; a shape in the CGA's 8-line terms (end line 7 or
+//   less, such as 0607h) is scaled to the 16-line cell as the VGA BIOS does (0607h: lines 13-14);
+// - glyph lines past a user font's height are background; a user font taller than 16 lines
+//   shows its first 16.
+//
+// Pixels are RGB24: three bytes (red, green, blue) a pixel, rows top to bottom.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "platform/host.h"
+#include "platform/vga_font.h"
+#include "platform/vga_ports.h"
+
+inline constexpr int PIXEL_CELL_HEIGHT = 16;
+inline constexpr int RGB_BYTES = 3;
+
+struct RgbImage {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> rgb;  // width * height * RGB_BYTES
+};
+
+// Pixels across a screen row of 80 cells at `dots` (8 or 9) a column: 640 or 720.
+int text_pixel_width(int dots);
+// Pixels down `rows` text rows: 16 each.
+int text_pixel_height(int rows);
+
+// A 6-bit DAC component (0-63) as 8 bits: v*255/63, rounded.
+std::uint8_t dac_component_8bit(std::uint8_t component);
+
+// The first and last scan line (0-15) that a cursor shape covers in a 16-line cell, or false when
+// the shape shows no cursor (hidden bit 20h of the start line, or a start below the end).
+bool cursor_scan_lines(std::uint16_t shape, int& first, int& last);
+
+// What a monitor shows for `frame` (80x25 cells) at `dots` a column, written into `out`: 25*16
+// rows of text_pixel_width(dots) pixels, each row `pitch` bytes after the one above.
+void draw_display_frame(const DisplayFrame& frame, int dots, std::uint8_t* out, std::size_t pitch);
+RgbImage display_frame_image(const DisplayFrame& frame, int dots);
+
+// A page of `rows` rows of 80 cells (row-major, 160 bytes a row) as a still picture: no cursor,
+// blinking cells shown (the non-blink phase) unless bright_backgrounds, `font` or the ROM font,
+// `dac` or the power-on DAC when null.
+RgbImage page_image(const std::uint8_t* cells, int rows, bool bright_backgrounds, int dots,
+                    const VgaFont* font = nullptr, const DacTable* dac = nullptr);

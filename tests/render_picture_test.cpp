@@ -1,0 +1,55 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/render_picture.h"
+#include "test_support.h"
+
+namespace {
+
+// A SAUCE record with the given data type, file type and TFlags, and no comments.
+std::string record(std::uint8_t data_type, std::uint8_t tflags, std::string_view id = "SAUCE", std::uint8_t file_type = 1) {
+    std::string bytes = test_support::sauce_record("Title", "Author", id);
+    bytes[94] = static_cast<char>(data_type);
+    bytes[95] = static_cast<char>(file_type);
+    bytes[104] = 0;
+    bytes[105] = static_cast<char>(tflags);
+    return bytes;
+}
+
+bool asks_for_ice(const std::string& file) {
+    return sauce_asks_for_ice_colours(reinterpret_cast<const std::uint8_t*>(file.data()), file.size(), file.size());
+}
+
+TEST(RenderPictureTest, IceColoursAreTFlagsBitZeroOfACharacterOrBinaryTextRecord) {
+    const std::string art = "\x1b[5;41mX\r\n\x1a";
+    struct Case {
+        std::string file;
+        bool ice;
+    };
+    const Case cases[] = {
+        {art + record(1, 0x01), true},
+        {art + record(1, 0x13), true},   // other flags beside it
+        {art + record(5, 0x01), true},   // binary text
+        {art + record(1, 0x12), false},  // letter spacing and aspect only
+        {art + record(0, 0x01), false},  // no data type: the flags mean nothing
+        {art + record(3, 0x01), false},  // a bitmap's flags are not these
+        {art + record(1, 0x01, "SAUCE", 4), false},  // PCBoard files have no such flags
+        {art + record(1, 0x01, "sauce"), false},
+        {record(1, 0x01).substr(1), false},  // 127 bytes: no record
+        {art, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(asks_for_ice(c.file), c.ice) << testing::PrintToString(c.file.substr(c.file.size() > 128 ? c.file.size() - 128 : 0));
+    }
+}
+
+TEST(RenderPictureTest, HostFileIsReadFromItsEnd) {
+    test_support::TempDir directory;
+    EXPECT_TRUE(file_asks_for_ice_colours(directory.write("ICE.ANS", std::string(5000, 'x') + record(1, 1)).string()));
+    EXPECT_FALSE(file_asks_for_ice_colours(directory.write("PLAIN.ANS", std::string(5000, 'x') + record(1, 0)).string()));
+    EXPECT_FALSE(file_asks_for_ice_colours(directory.write("SHORT.ANS", "x").string()));
+    EXPECT_FALSE(file_asks_for_ice_colours((directory / "MISSING.ANS").string()));
+}
+
+}  // namespace

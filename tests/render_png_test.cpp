@@ -1,0 +1,170 @@
+// packview --render --to png, run as the real binary: the picture is the page's cells through the
+// ROM font and the power-on DAC, with iCE colours as the SAUCE record asks.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "art_fixtures.h"
+#include "png_support.h"
+#include "pty_support.h"
+#include "test_support.h"
+
+namespace {
+
+using test_support::TempDir;
+
+DacTable power_on_dac() {
+    DacTable dac{};
+    for (int i = 0; i < DAC_ENTRIES; ++i) {
+        dac[static_cast<std::size_t>(i)] = power_on_dac_entry(i);
+    }
+    return dac;
+}
+
+std::optional<test_support::DecodedPng> read_png(const std::filesystem::path& file) {
+    return test_support::decode_png(test_support::read_host_file(file));
+}
+
+// An ANSI file with a SAUCE record whose TFlags are as given.
+std::string ansi_with_flags(const std::string& art, std::uint8_t tflags) {
+    art_fixtures::SauceFields fields;
+    fields.flags = tflags;
+    return art_fixtures::with_sauce(art, fields);
+}
+
+TEST(RenderPngTest, PictureIsEveryUsedRowThroughTheFontAndTheDac) {
+    struct Case {
+        const char* file;
+        bool ice;  // the sample's SAUCE record asks for iCE colours
+    };
+    const Case cases[] = {{"ICECOLOR.LIT", true}, {"WELCOME.LIT", false}, {"LONGSCRL.LIT", false}, {"CURSOR.LIT", false}};
+    for (const Case& c : cases) {
+        const std::string file = std::string(PACKVIEW_SOURCE_DIR) + "/samples/" + c.file;
+        TempDir out;
+        ASSERT_EQ(test_support::run_packview({"--render", file, "-o", (out / "page.bin").string()}).status, 0) << c.file;
+        const std::string bin = test_support::read_host_file(out / "page.bin");
+        const std::vector<std::uint8_t> cells(bin.begin(), bin.end());
+        const int rows = static_cast<int>(cells.size() / ROW_BYTES);
+        ASSERT_GT(rows, 0);
+        for (int dots : {8, 9}) {
+            const test_support::RunResult run = test_support::run_packview(
+                {"--render", file, "--to", "png", "--font-width", std::to_string(dots), "-o", (out / "page.png").string()});
+            ASSERT_EQ(run.status, 0) << c.file << ": " << run.err;
+            EXPECT_TRUE(run.out.empty());
+            const std::optional<test_support::DecodedPng> png = read_png(out / "page.png");
+            ASSERT_TRUE(png) << c.file;
+            const test_support::DecodedPng expected = test_support::expected_picture(cells, rows, power_on_dac(), c.ice, dots);
+            ASSERT_EQ(png->width, 80 * dots) << c.file;
+            ASSERT_EQ(png->height, rows * 16) << c.file;
+            EXPECT_TRUE(png->rgb == expected.rgb) << c.file << " at " << dots << " dots";
+        }
+    }
+}
+
+// A blinking yellow X on red: on bright red when the record asks for iCE colours, else on red with
+// the X shown (the non-blink phase). The default width is 8; "-" reads the record from the stream.
+TEST(RenderPngTest, IceColoursAsTheSauceRecordAsksElseBlinkingCharactersShown) {
+    TempDir directory;
+    const std::string art = "\x1b[5;1;33;41mX";
+    for (const bool ice : {true, false}) {
+        const std::filesystem::path file = directory.write(ice ? "ICE.ANS" : "BLINK.ANS", ansi_with_flags(art, ice ? 0x01 : 0x00));
+        for (const bool from_stdin : {false, true}) {
+            const std::filesystem::path png_path = directory / "out.png";
+            std::filesystem::remove(png_path);
+            const std::string command = std::string("'") + PACKVIEW_BINARY + "' --render " +
+                                        (from_stdin ? "- <'" + file.string() + "'" : "'" + file.string() + "'") +
+                                        " --to png -o '" + png_path.string() + "'";
+            const int status = std::system(command.c_str());
+            ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << command;
+            const std::optional<test_support::DecodedPng> png = read_png(png_path);
+            ASSERT_TRUE(png);
+            EXPECT_EQ(png->width, 640);
+            EXPECT_EQ(png->height, 16);  // one row used
+            const std::array<std::uint8_t, 3> paper = png->at(0, 0);
+            EXPECT_EQ(paper, ice ? (std::array<std::uint8_t, 3>{255, 85, 85}) : (std::array<std::uint8_t, 3>{170, 0, 0}))
+                << ice << from_stdin;
+            int ink = 0;
+            for (int y = 0; y < 16; ++y) {
+                for (int x = 0; x < 8; ++x) {
+                    ink += png->at(x, y) == std::array<std::uint8_t, 3>{255, 255, 85} ? 1 : 0;
+                }
+            }
+            EXPECT_GT(ink, 10) << "the X is drawn";
+        }
+    }
+}
+
+// A file that brings its palette and an 8-line font (XBin) is pictured in them.
+TEST(RenderPngTest, FileWithItsOwnFontAndPaletteIsPicturedInThem) {
+    TempDir directory;
+    const std::string font = art_fixtures::numbered_font(8);
+    const std::filesystem::path file = directory.write(
+        "LOOK.XB", art_fixtures::xbin_header(80, 1, 8, 0x03) + art_fixtures::ramp_palette16() + font +
+                       art_fixtures::cells("ok" + std::string(78, '\x55'), 0x4F));
+    VgaFont expected_font;
+    expected_font.height = 8;
+    for (int glyph = 0; glyph < 256; ++glyph) {
+        for (int line = 0; line < 8; ++line) {
+            expected_font.rows[static_cast<std::size_t>(glyph * FONT_MAX_HEIGHT + line)] = static_cast<std::uint8_t>(glyph);
+        }
+    }
+    DacTable dac = power_on_dac();
+    for (int c = 0; c < 16; ++c) {
+        dac[ATTRIBUTE_DAC_INDEX[static_cast<std::size_t>(c)]] = {static_cast<std::uint8_t>(c), static_cast<std::uint8_t>(2 * c),
+                                                                 static_cast<std::uint8_t>(63 - c)};
+    }
+    std::vector<std::uint8_t> cells;
+    for (const char c : art_fixtures::cells("ok" + std::string(78, '\x55'), 0x4F)) {
+        cells.push_back(static_cast<std::uint8_t>(c));
+    }
+    for (int dots : {8, 9}) {
+        const test_support::RunResult run = test_support::run_packview(
+            {"--render", file.string(), "--to", "png", "--font-width", std::to_string(dots), "-o", (directory / "out.png").string()});
+        ASSERT_EQ(run.status, 0) << run.err;
+        const std::optional<test_support::DecodedPng> png = read_png(directory / "out.png");
+        ASSERT_TRUE(png);
+        const test_support::DecodedPng expected = test_support::expected_picture(cells, 1, dac, false, dots, &expected_font);
+        ASSERT_EQ(png->height, 16);
+        EXPECT_TRUE(png->rgb == expected.rgb) << dots;
+        EXPECT_EQ(png->at(0, 15), (std::array<std::uint8_t, 3>{16, 32, 239}));  // below the font: background 4
+    }
+}
+
+// A PNG is binary: onto a terminal it would be noise that can steer the terminal. Refused; with
+// -o the picture goes to the file whatever standard output is.
+TEST(RenderPngTest, PngIsNotWrittenToATerminal) {
+    const std::string file = std::string(PACKVIEW_SOURCE_DIR) + "/samples/WELCOME.LIT";
+    {
+        pty_support::PtyChild child({"--render", file, "--to", "png"});
+        ASSERT_TRUE(child.started());
+        ASSERT_TRUE(child.wait_exit(pty_support::CHILD_LIMIT_MS));
+        EXPECT_TRUE(pty_support::exited_with(child.status(), 2)) << pty_support::describe_status(child.status());
+        EXPECT_EQ(child.output(), "packview: will not write PNG to a terminal; give -o FILE\r\n");
+    }
+    TempDir out;
+    pty_support::PtyChild child({"--render", file, "--to", "png", "-o", (out / "page.png").string()});
+    ASSERT_TRUE(child.wait_exit(pty_support::CHILD_LIMIT_MS));
+    EXPECT_TRUE(pty_support::exited_with(child.status(), 0)) << child.output();
+    EXPECT_TRUE(read_png(out / "page.png"));
+}
+
+TEST(RenderPngTest, FontWidthIsEightOrNineAndOnlyForPictures) {
+    const std::string file = std::string(PACKVIEW_SOURCE_DIR) + "/samples/TINY.LIT";
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"--render", file, "--to", "png", "--font-width", "10", "-o", "/dev/null"},
+          std::vector<std::string>{"--render", file, "--to", "png", "--font-width", "", "-o", "/dev/null"},
+          std::vector<std::string>{"--render", file, "--to", "bin", "--font-width", "9", "-o", "/dev/null"},
+          std::vector<std::string>{"--render", file, "--to", "utf8", "--font-width", "9"}}) {
+        const test_support::RunResult run = test_support::run_packview(arguments);
+        EXPECT_EQ(run.status, 2) << arguments[3] << " " << arguments[5];
+        EXPECT_NE(run.err.find("--font-width"), std::string::npos) << run.err;
+        EXPECT_TRUE(run.out.empty());
+    }
+}
+
+}  // namespace
