@@ -53,7 +53,7 @@ std::uint16_t last_row(const AnsiPageWriter& w) {
 
 void move_to_row(AnsiPageWriter& w, std::uint16_t row) {
     w.row = row;
-    w.row_cells = page_row(w.page, row);
+    w.row_cells = w.first_row + static_cast<std::size_t>(row - 1) * ROW_BYTES;
 }
 
 std::uint8_t* cursor_cell(const AnsiPageWriter& w) {
@@ -299,6 +299,11 @@ struct PageWriterEvents {
     void escape(std::uint8_t byte) { put_page_char(w, byte); }
 
     void sequence(const AnsiParser& parsed, std::uint8_t final_byte) {
+        // Colour changes are most of the sequences art holds: they go first, past the dispatch.
+        if (final_byte == 'm') {
+            apply_sgr(parsed);
+            return;
+        }
         const std::uint16_t n = count_parameter(parsed);
         switch (final_byte) {
         case 'A':
@@ -323,9 +328,6 @@ struct PageWriterEvents {
         case 'K':
             erase_to_end_of_row(w);
             break;
-        case 'm':
-            apply_sgr(parsed);
-            break;
         case 's':
             w.saved_column = w.column;
             w.saved_row = w.row;
@@ -347,6 +349,7 @@ void begin_ansi_render(AnsiRenderer& renderer, PageRef page, std::uint16_t limit
     AnsiPageWriter& w = renderer.writer;
     w.page = page;
     w.limit = std::clamp<std::uint16_t>(limit, 2, PAGE_ROWS);
+    w.first_row = page_row(page, 1);
     clear_whole_page(w);
     text_attribute = NORMAL_ATTRIBUTE;
     move_to_row(w, 1);

@@ -22,6 +22,7 @@ struct AnsiPageWriter {
     // Line feeds and wraps that the last row held back: how many rows the file goes on for below
     // the page.
     std::uint32_t rows_held = 0;
+    std::uint8_t* first_row = nullptr;  // the page's row 1; the rows follow it, 160 bytes each
     std::uint8_t* row_cells = nullptr;  // the first cell of the cursor's row
 };
 
