@@ -1,0 +1,46 @@
+// libarchive, loaded the first time a pack is an archive. Linked in, it and the libraries it
+// needs (compression, XML, ICU, the shared C++ runtime) would be loaded and relocated at every
+// start, archive or not: several times the work of reading a folder pack's records.
+#pragma once
+#include <archive.h>
+#include <archive_entry.h>
+
+#include <string>
+
+// The functions of libarchive that the archive pack source calls.
+#define PACKVIEW_ARCHIVE_FUNCTIONS(X)       \
+    X(archive_entry_filetype)               \
+    X(archive_entry_hardlink)               \
+    X(archive_entry_is_encrypted)           \
+    X(archive_entry_pathname)               \
+    X(archive_entry_pathname_utf8)          \
+    X(archive_error_string)                 \
+    X(archive_read_data)                    \
+    X(archive_read_free)                    \
+    X(archive_read_new)                     \
+    X(archive_read_next_header)             \
+    X(archive_read_open1)                   \
+    X(archive_read_set_callback_data)       \
+    X(archive_read_set_read_callback)       \
+    X(archive_read_set_seek_callback)       \
+    X(archive_read_set_skip_callback)       \
+    X(archive_read_support_filter_bzip2)    \
+    X(archive_read_support_filter_compress) \
+    X(archive_read_support_filter_gzip)     \
+    X(archive_read_support_filter_lz4)      \
+    X(archive_read_support_filter_lzip)     \
+    X(archive_read_support_filter_lzma)     \
+    X(archive_read_support_filter_uu)       \
+    X(archive_read_support_filter_xz)       \
+    X(archive_read_support_filter_zstd)     \
+    X(archive_read_support_format_all)      \
+    X(archive_set_error)
+
+struct ArchiveLibrary {
+#define PACKVIEW_ARCHIVE_POINTER(name) decltype(&::name) name = nullptr;
+    PACKVIEW_ARCHIVE_FUNCTIONS(PACKVIEW_ARCHIVE_POINTER)
+#undef PACKVIEW_ARCHIVE_POINTER
+};
+
+// The library, loaded on the first call; null with reason set when it cannot be loaded.
+const ArchiveLibrary* archive_library(std::string& reason);
