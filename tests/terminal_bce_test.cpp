@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -247,9 +248,11 @@ std::vector<Frame> session_frames() {
 }
 
 struct ModeCase {
+    const char* name;
     ColourMode mode;
     TerminalSize size;
 };
+void PrintTo(const ModeCase& c, std::ostream* os) { *os << c.name; }
 
 class TerminalBceTest : public ::testing::TestWithParam<ModeCase> {};
 
@@ -306,10 +309,11 @@ TEST_P(TerminalBceTest, ErasesInColourShowWrongWithoutBce) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, TerminalBceTest,
-                         ::testing::Values(ModeCase{ColourMode::truecolor, {80, 25}},
-                                           ModeCase{ColourMode::palette256, {80, 25}},
-                                           ModeCase{ColourMode::ansi16, {80, 25}},
-                                           ModeCase{ColourMode::palette256, {100, 30}}));
+                         ::testing::Values(ModeCase{"truecolor_80x25", ColourMode::truecolor, {80, 25}},
+                                           ModeCase{"palette256_80x25", ColourMode::palette256, {80, 25}},
+                                           ModeCase{"ansi16_80x25", ColourMode::ansi16, {80, 25}},
+                                           ModeCase{"palette256_100x30", ColourMode::palette256, {100, 30}}),
+                         test_support::CaseName{});
 
 // The capability as terminfo describes each terminal; a name without an entry has none.
 TEST(TerminalCapabilitiesTest, BackColourEraseFromTerminfo) {
@@ -374,6 +378,7 @@ struct ScreenCase {
     std::vector<std::string> options;
     const char* screenrc;  // the user's configuration
 };
+void PrintTo(const ScreenCase& c, std::ostream* os) { *os << c.name; }
 
 class GnuScreenTest : public ::testing::TestWithParam<ScreenCase> {};
 
@@ -428,6 +433,6 @@ INSTANTIATE_TEST_SUITE_P(Screen, GnuScreenTest,
                          ::testing::Values(ScreenCase{"as_installed", {}, ""},
                                            ScreenCase{"term_screen", {"-T", "screen"}, ""},
                                            ScreenCase{"with_bce", {}, "defbce on\nterm screen-bce\n"}),
-                         [](const ::testing::TestParamInfo<ScreenCase>& screen_case) { return std::string(screen_case.param.name); });
+                         test_support::CaseName{});
 
 }  // namespace
