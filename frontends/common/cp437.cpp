@@ -72,12 +72,3 @@ void append_utf8(std::string& out, char32_t cp) {
         out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
     }
 }
-
-std::string cp437_string_to_utf8(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        out += cp437_utf8(static_cast<std::uint8_t>(c));
-    }
-    return out;
-}

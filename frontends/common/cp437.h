@@ -8,5 +8,3 @@ char32_t cp437_to_unicode(std::uint8_t code);
 // The UTF-8 bytes of a CP437 code's glyph (1 to 3 bytes). Code 00h shows as a space.
 std::string_view cp437_utf8(std::uint8_t code);
 void append_utf8(std::string& out, char32_t code_point);
-// A CP437 string as UTF-8 glyphs.
-std::string cp437_string_to_utf8(std::string_view text);
