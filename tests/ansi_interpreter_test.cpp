@@ -6,21 +6,18 @@
 #include <string>
 #include <vector>
 
+#include "page_cells.h"
 #include "platform/console.h"
 #include "platform/machine.h"
 #include "platform/program_exit.h"
+#include "test_support.h"
 #include "viewer/ansi_interpreter.h"
 #include "viewer/page_buffer.h"
-#include "test_support.h"
 
 namespace {
 
-struct Cells {
-    int row;
-    int column;
-    std::string text;  // characters from (row, column) on
-    std::uint8_t attribute;
-};
+using test_support::Cells;
+using test_support::repeat;
 
 struct InterpreterCase {
     const char* name;
@@ -31,14 +28,6 @@ struct InterpreterCase {
     int rows_used;
     std::uint8_t attribute;
 };
-
-std::string repeat(const std::string& text, int times) {
-    std::string out;
-    for (int i = 0; i < times; ++i) {
-        out += text;
-    }
-    return out;
-}
 
 const std::string ESC = "\x1b";
 // Six moves of 255 rows down take the cursor to the page's last usable row.
@@ -204,14 +193,7 @@ TEST_P(AnsiInterpreterTest, DrawsCellsMovesCursorAndSetsColour) {
         interpret_ansi_block(renderer, reinterpret_cast<const std::uint8_t*>(block.data()), block.size());
         finish_ansi_block(renderer);
     }
-    for (const Cells& cells : c.cells) {
-        for (std::size_t i = 0; i < cells.text.size(); ++i) {
-            const int column = cells.column + static_cast<int>(i);
-            const std::uint8_t* cell = page_cell(page, cells.row, column);
-            EXPECT_EQ(cell[0], static_cast<std::uint8_t>(cells.text[i])) << "cell " << cells.row << "," << column;
-            EXPECT_EQ(cell[1], cells.attribute) << "cell " << cells.row << "," << column;
-        }
-    }
+    test_support::expect_cells(page, c.cells);
     EXPECT_EQ(renderer.writer.column, c.column);
     EXPECT_EQ(renderer.writer.row, c.row);
     EXPECT_EQ(renderer.writer.rows_used, c.rows_used);

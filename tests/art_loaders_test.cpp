@@ -9,6 +9,7 @@
 #include "effects/palette.h"
 #include "formats/art_look.h"
 #include "formats/render_art_file.h"
+#include "page_cells.h"
 #include "platform/console.h"
 #include "platform/machine.h"
 #include "platform/program_exit.h"
@@ -21,12 +22,8 @@ namespace {
 
 using namespace art_fixtures;
 
-struct Cells {
-    int row;
-    int column;
-    std::string text;  // characters from (row, column) on
-    std::uint8_t attribute;
-};
+using test_support::Cells;
+using test_support::repeat;
 
 struct LoaderCase {
     const char* name;
@@ -37,23 +34,6 @@ struct LoaderCase {
     int rows_used;
     int columns;
 };
-
-std::string case_name(std::string name) {
-    for (char& ch : name) {
-        if (!std::isalnum(static_cast<unsigned char>(ch))) {
-            ch = '_';
-        }
-    }
-    return name;
-}
-
-std::string repeat(const std::string& text, int times) {
-    std::string out;
-    for (int i = 0; i < times; ++i) {
-        out += text;
-    }
-    return out;
-}
 
 const std::string XB_RUNS =
     xbin_header(10, 1, 16, 0x04) + "\x01" "a\x01" "b\x02" + "\x42" "c\x03\x04\x05" + "\x82\x1f" "def" + "\xc1" "g\x70";
@@ -167,20 +147,11 @@ TEST_P(ArtLoaderTest, DrawsTheExpectedCells) {
     EXPECT_EQ(art_format_of_file(c.file_name), c.format);
     EXPECT_EQ(rows_used, c.rows_used);
     EXPECT_EQ(drawing.columns, c.format == ArtFormat::ansi ? 80 : c.columns);
-    for (const Cells& expected : c.cells) {
-        for (std::size_t i = 0; i < expected.text.size(); ++i) {
-            const int column = expected.column + static_cast<int>(i);
-            const std::uint8_t* cell = page_cell(page, expected.row, column);
-            EXPECT_EQ(cell[0], static_cast<std::uint8_t>(expected.text[i])) << "character at row " << expected.row << ", column " << column;
-            EXPECT_EQ(cell[1], expected.attribute) << "attribute at row " << expected.row << ", column " << column;
-        }
-    }
+    test_support::expect_cells(page, c.cells);
     release_page(page);
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, ArtLoaderTest, ::testing::ValuesIn(loader_cases()), [](const auto& param_info) {
-    return case_name(param_info.param.name);
-});
+INSTANTIATE_TEST_SUITE_P(Formats, ArtLoaderTest, ::testing::ValuesIn(loader_cases()), test_support::CaseName{});
 
 TEST(ArtLoaderPageTest, BinaryTextFillsThePageToItsLastUsableRow) {
     platform_startup(nullptr);
@@ -268,9 +239,7 @@ TEST_P(ArtLookTest, GivesTheFilesPaletteAndFont) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, ArtLookTest, ::testing::ValuesIn(look_cases()), [](const auto& param_info) {
-    return case_name(param_info.param.name);
-});
+INSTANTIATE_TEST_SUITE_P(Formats, ArtLookTest, ::testing::ValuesIn(look_cases()), test_support::CaseName{});
 
 TEST(ArtLookViewingTest, FadeInEndsOnTheFilesColoursAndTheFoundPaletteComesBack) {
     platform_startup(nullptr);

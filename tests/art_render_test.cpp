@@ -13,13 +13,7 @@ using namespace art_fixtures;
 using test_support::run_packview;
 using test_support::TempDir;
 
-std::string repeat(const std::string& text, int times) {
-    std::string out;
-    for (int i = 0; i < times; ++i) {
-        out += text;
-    }
-    return out;
-}
+using test_support::repeat;
 
 struct RenderCase {
     const char* name;

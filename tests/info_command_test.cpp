@@ -76,6 +76,8 @@ TEST(InfoCommandTest, JsonHoldsTheSameFields) {
     EXPECT_EQ(info["font_name"], "IBM VGA50");
     EXPECT_EQ(info["comments"], nlohmann::json::array({"one"}));
     EXPECT_EQ(info["problems"], nlohmann::json::array());
+    // Laid out for reading: two spaces a level, a list a line an item.
+    EXPECT_NE(run.out.find("\"comments\": [\n    \"one\"\n  ]"), std::string::npos) << run.out;
 }
 
 TEST(InfoCommandTest, FileWithoutARecord) {
