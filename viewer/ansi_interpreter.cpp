@@ -232,18 +232,8 @@ void store_cells(std::uint8_t* cell, const std::uint8_t* text, std::size_t count
         store16(cell + 2 * (count - 8), _mm_unpacklo_epi8(load8(text + count - 8), attributes));
         return;
     }
-    if (count >= 4) {
-        const auto four = [&](std::size_t i) {
-            std::int32_t characters;
-            std::memcpy(&characters, text + i, sizeof characters);
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(cell + 2 * i), _mm_unpacklo_epi8(_mm_cvtsi32_si128(characters), attributes));
-        };
-        four(0);
-        four(count - 4);
-        return;
-    }
 #else
-    if (count >= 4) {
+    if (count >= 8) {
         for (std::size_t i = 0; i < count; ++i) {
             const auto word = static_cast<std::uint16_t>(text[i] | attribute << 8);
             std::memcpy(cell + 2 * i, &word, sizeof word);
@@ -251,14 +241,17 @@ void store_cells(std::uint8_t* cell, const std::uint8_t* text, std::size_t count
         return;
     }
 #endif
+    // One to seven cells, without a branch on the count: the first four and the last four, each
+    // held inside the run, cover every cell of it, some twice.
     const auto one = [&](std::size_t i) {
         const auto word = static_cast<std::uint16_t>(text[i] | attribute << 8);
         std::memcpy(cell + 2 * i, &word, sizeof word);
     };
-    one(0);
-    one(count - 1);
-    if (count == 3) {
-        one(1);
+    const std::size_t last = count - 1;
+    const std::size_t last_four = count >= 4 ? count - 4 : 0;
+    for (std::size_t k = 0; k < 4; ++k) {
+        one(std::min(k, last));
+        one(last_four + k > last ? last : last_four + k);
     }
 }
 
