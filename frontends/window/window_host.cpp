@@ -1,0 +1,308 @@
+#include "frontends/window/window_host.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <stdexcept>
+
+#include "frontends/window/stand_in_pixels.h"
+#include "frontends/window/window_keys.h"
+#include "platform/keyboard.h"
+#include "platform/machine_clock.h"
+
+namespace {
+
+constexpr const char* WINDOW_TITLE = "packview";
+// Room left on the screen for the window's frame and title bar.
+constexpr int WINDOW_FRAME_ALLOWANCE = 64;
+
+[[noreturn]] void sdl_failure(const std::string& what) {
+    throw std::runtime_error("cannot open a window: " + what + ": " + SDL_GetError());
+}
+
+int deliver(const WindowKey& key) {
+    switch (key.kind) {
+    case WindowKey::Kind::none: return 0;
+    case WindowKey::Kind::ctrl_break: bios_ctrl_break(); return 1;
+    case WindowKey::Kind::keystroke: bios_store_keystroke(key.word); return 1;  // a full ring drops it
+    }
+    return 0;
+}
+
+}  // namespace
+
+WindowHost::WindowHost(WindowSettings settings)
+    : settings_(std::move(settings)),
+      picture_(text_mode_picture(settings_.dots_per_column)),
+      shown_(shown_size(picture_, settings_.crt_aspect)) {}
+
+WindowHost::~WindowHost() { finish(); }
+
+void WindowHost::start() {
+    if (video_started_) {
+        return;
+    }
+    // Signals keep their usual meaning: SDL would otherwise turn Ctrl-C in the launching
+    // terminal into a request to close the window.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        sdl_failure("SDL video");
+    }
+    video_started_ = true;
+    SDL_Rect usable{0, 0, shown_.width, shown_.height};
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) {
+        usable = {0, 0, shown_.width, shown_.height};
+    }
+    const int scale = fitting_scale(shown_, {usable.w, usable.h - WINDOW_FRAME_ALLOWANCE});
+    window_ = SDL_CreateWindow(WINDOW_TITLE, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, shown_.width * scale,
+                               shown_.height * scale, SDL_WINDOW_RESIZABLE);
+    if (window_ == nullptr) {
+        sdl_failure("window");
+    }
+    // No vertical sync: the machine clock paces the frames.
+    renderer_ = SDL_CreateRenderer(window_, -1, 0);
+    if (renderer_ == nullptr) {
+        sdl_failure("renderer");
+    }
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, picture_.width,
+                                 picture_.height);
+    if (texture_ == nullptr) {
+        sdl_failure("texture");
+    }
+    SDL_StartTextInput();
+    dirty_ = true;
+}
+
+void WindowHost::close_window() {
+    if (texture_ != nullptr) {
+        SDL_DestroyTexture(texture_);
+        texture_ = nullptr;
+    }
+    if (renderer_ != nullptr) {
+        SDL_DestroyRenderer(renderer_);
+        renderer_ = nullptr;
+    }
+    if (window_ != nullptr) {
+        SDL_DestroyWindow(window_);
+        window_ = nullptr;
+    }
+    closed_ = true;
+}
+
+void WindowHost::finish() {
+    close_window();
+    if (video_started_) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        SDL_Quit();
+        video_started_ = false;
+    }
+}
+
+bool WindowHost::same_as_last(const DisplayFrame& frame) const {
+    const bool font_loaded = frame.font != nullptr;
+    if (font_loaded != last_font_loaded_ ||
+        (font_loaded && (frame.font->height != last_font_height_ ||
+                         !std::equal(frame.font->rows.begin(), frame.font->rows.end(), last_font_rows_.begin())))) {
+        return false;
+    }
+    return std::memcmp(frame.cells, last_cells_.data(), SCREEN_BYTES) == 0 && *frame.dac == last_dac_ &&
+           frame.cursor_column == last_cursor_column_ && frame.cursor_row == last_cursor_row_ &&
+           frame.cursor_shape == last_cursor_shape_ && frame.bright_backgrounds == last_bright_ &&
+           frame.blink_visible == last_blink_ && frame.cursor_visible_phase == last_cursor_phase_;
+}
+
+void WindowHost::remember(const DisplayFrame& frame) {
+    std::memcpy(last_cells_.data(), frame.cells, SCREEN_BYTES);
+    last_dac_ = *frame.dac;
+    last_font_loaded_ = frame.font != nullptr;
+    if (last_font_loaded_) {
+        last_font_height_ = frame.font->height;
+        last_font_rows_.assign(frame.font->rows.begin(), frame.font->rows.end());
+    }
+    last_cursor_column_ = frame.cursor_column;
+    last_cursor_row_ = frame.cursor_row;
+    last_cursor_shape_ = frame.cursor_shape;
+    last_bright_ = frame.bright_backgrounds;
+    last_blink_ = frame.blink_visible;
+    last_cursor_phase_ = frame.cursor_visible_phase;
+}
+
+void WindowHost::present(const DisplayFrame& frame) {
+    if (renderer_ == nullptr) {
+        return;
+    }
+    if (!dirty_ && !capture_pending_ && same_as_last(frame)) {
+        return;
+    }
+    remember(frame);
+    dirty_ = false;
+    draw(frame);
+}
+
+void WindowHost::draw(const DisplayFrame& frame) {
+    const std::vector<std::uint32_t> pixels = stand_in_frame_pixels(frame, settings_.dots_per_column);
+    SDL_UpdateTexture(texture_, nullptr, pixels.data(), picture_.width * static_cast<int>(sizeof(std::uint32_t)));
+    int width = 0;
+    int height = 0;
+    SDL_GetRendererOutputSize(renderer_, &width, &height);
+    const Placement place = letterbox(shown_, {width, height});
+    // Whole multiples of the picture are drawn dot for dot; a 4:3 stretch or a window smaller
+    // than the picture is filtered.
+    const bool whole = place.width % picture_.width == 0 && place.height % picture_.height == 0 &&
+                       place.width / picture_.width == place.height / picture_.height;
+    SDL_SetTextureScaleMode(texture_, whole ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    const SDL_Rect target{place.x, place.y, place.width, place.height};
+    SDL_RenderCopy(renderer_, texture_, nullptr, &target);
+    if (capture_pending_) {
+        write_screenshot(width, height);
+        capture_pending_ = false;
+    }
+    SDL_RenderPresent(renderer_);
+}
+
+// What the window shows, as a binary PPM.
+void WindowHost::write_screenshot(int width, int height) {
+    ++screenshots_written_;
+    if (settings_.snapshot_dir.empty()) {
+        return;
+    }
+    std::vector<std::uint32_t> shown(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGB888, shown.data(),
+                             width * static_cast<int>(sizeof(std::uint32_t))) != 0) {
+        throw std::runtime_error(std::string("cannot read the window back: ") + SDL_GetError());
+    }
+    char name[24];
+    std::snprintf(name, sizeof name, "%04d.ppm", screenshots_written_);
+    const std::string path = settings_.snapshot_dir + "/" + name;
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << "P6\n" << width << ' ' << height << "\n255\n";
+    for (std::uint32_t pixel : shown) {
+        const char rgb[3] = {static_cast<char>(pixel >> 16), static_cast<char>(pixel >> 8), static_cast<char>(pixel)};
+        out.write(rgb, 3);
+    }
+    if (!out) {
+        throw std::runtime_error("cannot write screenshot " + path);
+    }
+}
+
+int WindowHost::handle(const SDL_Event& event) {
+    switch (event.type) {
+    case SDL_QUIT:
+        close_window();
+        return 0;
+    case SDL_WINDOWEVENT:
+        if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
+            close_window();
+        } else if (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+            dirty_ = true;
+        }
+        return 0;
+    case SDL_KEYDOWN:
+        return deliver(key_for_key_press(event.key.keysym.sym, event.key.keysym.mod));
+    case SDL_TEXTINPUT: {
+        int delivered = 0;
+        for (std::uint16_t word : keystrokes_for_text(event.text.text)) {
+            delivered += deliver({WindowKey::Kind::keystroke, word});
+        }
+        return delivered;
+    }
+    default:
+        return 0;
+    }
+}
+
+int WindowHost::pump_events() {
+    if (!video_started_) {
+        return 0;
+    }
+    int delivered = 0;
+    SDL_Event event;
+    while (!closed_ && SDL_PollEvent(&event) != 0) {
+        delivered += handle(event);
+    }
+    return delivered;
+}
+
+void WindowHost::pump_input() { pump_events(); }
+
+bool WindowHost::run_script() {
+    const std::vector<WindowScriptStep>& steps = settings_.script.steps;
+    while (next_step_ < steps.size()) {
+        // A snap is the picture of the next retrace: nothing more is typed before it is taken.
+        if (capture_pending_) {
+            return true;
+        }
+        const WindowScriptStep& current = steps[next_step_];
+        if (current.close) {
+            SDL_Event quit{};
+            quit.type = SDL_QUIT;
+            SDL_PushEvent(&quit);
+            ++next_step_;
+            return false;
+        }
+        const ScriptStep& step = current.step;
+        switch (step.kind) {
+        case ScriptStep::Kind::snap:
+            capture_pending_ = true;
+            ++next_step_;
+            return true;
+        case ScriptStep::Kind::wait:
+            if (!waiting_) {
+                waiting_ = true;
+                wait_until_us_ = machine_time_us() + step.wait_ms * 1000;
+            }
+            if (machine_time_us() < wait_until_us_) {
+                return true;
+            }
+            waiting_ = false;
+            ++next_step_;
+            break;
+        case ScriptStep::Kind::keys: {
+            const std::uint32_t id = window_ != nullptr ? SDL_GetWindowID(window_) : 0;
+            for (std::uint16_t word : step.keystrokes) {
+                for (SDL_Event& event : events_for_keystroke(word, id)) {
+                    SDL_PushEvent(&event);
+                }
+            }
+            ++next_step_;
+            return false;
+        }
+        }
+    }
+    return false;
+}
+
+void WindowHost::idle(std::uint64_t max_wait_us) {
+    if (!closed_ && run_script()) {
+        pump_events();
+        return;
+    }
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point deadline = Clock::now() + std::chrono::microseconds(max_wait_us);
+    int delivered = 0;
+    for (;;) {
+        delivered += pump_events();
+        if (closed_) {
+            // The way out of every screen: Escape leaves the viewer and then the menu.
+            if (keystrokes_waiting() == 0) {
+                bios_store_keystroke(KEYSTROKE_ESCAPE);
+            }
+            return;
+        }
+        if (delivered > 0) {
+            return;
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        if (left.count() <= 0) {
+            return;
+        }
+        SDL_Event event;
+        if (SDL_WaitEventTimeout(&event, static_cast<int>(left.count())) != 0) {
+            delivered += handle(event);
+        }
+    }
+}

@@ -1,0 +1,86 @@
+// The window frontend: the emulated screen in an SDL window at the VGA's own pixels, keys from
+// the window, the machine clock held to the wall clock.
+#pragma once
+#include <SDL.h>
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "frontends/window/window_geometry.h"
+#include "frontends/window/window_script.h"
+#include "platform/host.h"
+#include "platform/screen_cell.h"
+
+struct WindowSettings {
+    int dots_per_column = 8;  // 8, or 9 for the VGA's 9-dot mode (720x400)
+    bool crt_aspect = false;  // stretch to 4:3 as a CRT shows the picture
+    WindowScript script;      // typed into the window before the user's own keys
+    std::string snapshot_dir; // where a script's `snap` writes NNNN.ppm; empty: nowhere
+};
+
+class WindowHost : public Host {
+public:
+    explicit WindowHost(WindowSettings settings);
+    ~WindowHost() override;
+    WindowHost(const WindowHost&) = delete;
+    WindowHost& operator=(const WindowHost&) = delete;
+
+    // Opens the window at the largest whole scale that fits the screen. Throws std::runtime_error
+    // when no window can be had (no display).
+    void start();
+    // Closes the window if it is still open.
+    void finish();
+
+    // Once the window is closed the program is typed Escape until it ends, without waiting for
+    // the wall clock: it ends as Escape in the menu ends it.
+    bool real_time() const override { return !closed_; }
+    void present(const DisplayFrame& frame) override;
+    void pump_input() override;
+    void idle(std::uint64_t max_wait_us) override;
+    void beep() override {}
+
+private:
+    // Handles one event; the number of keystrokes and breaks it delivered.
+    int handle(const SDL_Event& event);
+    int pump_events();
+    // Runs script steps at an idle point; true when the idle point is used up.
+    bool run_script();
+    void close_window();
+    bool same_as_last(const DisplayFrame& frame) const;
+    void remember(const DisplayFrame& frame);
+    void draw(const DisplayFrame& frame);
+    void write_screenshot(int width, int height);
+
+    WindowSettings settings_;
+    PixelSize picture_{};
+    PixelSize shown_{};
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Texture* texture_ = nullptr;
+    bool video_started_ = false;
+    bool closed_ = false;
+    // The window must be drawn again: it was resized or uncovered.
+    bool dirty_ = true;
+
+    // What the last presented frame showed, to skip frames that change nothing.
+    std::array<std::uint8_t, SCREEN_BYTES> last_cells_{};
+    DacTable last_dac_{};
+    std::vector<std::uint8_t> last_font_rows_;
+    int last_font_height_ = 0;
+    bool last_font_loaded_ = false;
+    int last_cursor_column_ = 0;
+    int last_cursor_row_ = 0;
+    std::uint16_t last_cursor_shape_ = 0;
+    bool last_bright_ = false;
+    bool last_blink_ = false;
+    bool last_cursor_phase_ = false;
+
+    std::size_t next_step_ = 0;
+    bool waiting_ = false;
+    std::uint64_t wait_until_us_ = 0;
+    bool capture_pending_ = false;
+    int screenshots_written_ = 0;
+};

@@ -1,0 +1,48 @@
+#include "frontends/window/window_script.h"
+
+#include <cctype>
+
+namespace {
+constexpr std::string_view CLOSE_TOKEN = "close";
+
+bool is_close(std::string_view token) {
+    if (token.size() != CLOSE_TOKEN.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < token.size(); ++i) {
+        if (std::tolower(static_cast<unsigned char>(token[i])) != CLOSE_TOKEN[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+}  // namespace
+
+std::optional<WindowScript> parse_window_script(std::string_view text, std::string& error) {
+    WindowScript script;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        if (std::isspace(static_cast<unsigned char>(text[i]))) {
+            ++i;
+            continue;
+        }
+        std::size_t end = i;
+        while (end < text.size() && !std::isspace(static_cast<unsigned char>(text[end]))) {
+            ++end;
+        }
+        const std::string_view token = text.substr(i, end - i);
+        if (is_close(token)) {
+            script.steps.push_back(WindowScriptStep{true, {}});
+        } else {
+            const std::optional<KeyScript> keys = parse_key_script(token, error);
+            if (!keys) {
+                return std::nullopt;
+            }
+            for (const ScriptStep& step : keys->steps) {
+                script.steps.push_back(WindowScriptStep{false, step});
+            }
+        }
+        i = end;
+    }
+    return script;
+}
