@@ -7,7 +7,7 @@
 #include <fstream>
 #include <stdexcept>
 
-#include "frontends/window/stand_in_pixels.h"
+#include "frontends/pixels/vga_pixels.h"
 #include "frontends/window/window_keys.h"
 #include "platform/keyboard.h"
 #include "platform/machine_clock.h"
@@ -66,7 +66,7 @@ void WindowHost::start() {
     if (renderer_ == nullptr) {
         sdl_failure("renderer");
     }
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, picture_.width,
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING, picture_.width,
                                  picture_.height);
     if (texture_ == nullptr) {
         sdl_failure("texture");
@@ -142,8 +142,13 @@ void WindowHost::present(const DisplayFrame& frame) {
 }
 
 void WindowHost::draw(const DisplayFrame& frame) {
-    const std::vector<std::uint32_t> pixels = stand_in_frame_pixels(frame, settings_.dots_per_column);
-    SDL_UpdateTexture(texture_, nullptr, pixels.data(), picture_.width * static_cast<int>(sizeof(std::uint32_t)));
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) == 0) {
+        draw_display_frame(frame, settings_.dots_per_column, static_cast<std::uint8_t*>(pixels),
+                           static_cast<std::size_t>(pitch));
+        SDL_UnlockTexture(texture_);
+    }
     int width = 0;
     int height = 0;
     SDL_GetRendererOutputSize(renderer_, &width, &height);
@@ -170,9 +175,8 @@ void WindowHost::write_screenshot(int width, int height) {
     if (settings_.snapshot_dir.empty()) {
         return;
     }
-    std::vector<std::uint32_t> shown(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
-    if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGB888, shown.data(),
-                             width * static_cast<int>(sizeof(std::uint32_t))) != 0) {
+    std::vector<std::uint8_t> shown(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * RGB_BYTES);
+    if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGB24, shown.data(), width * RGB_BYTES) != 0) {
         throw std::runtime_error(std::string("cannot read the window back: ") + SDL_GetError());
     }
     char name[24];
@@ -180,10 +184,7 @@ void WindowHost::write_screenshot(int width, int height) {
     const std::string path = settings_.snapshot_dir + "/" + name;
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << "P6\n" << width << ' ' << height << "\n255\n";
-    for (std::uint32_t pixel : shown) {
-        const char rgb[3] = {static_cast<char>(pixel >> 16), static_cast<char>(pixel >> 8), static_cast<char>(pixel)};
-        out.write(rgb, 3);
-    }
+    out.write(reinterpret_cast<const char*>(shown.data()), static_cast<std::streamsize>(shown.size()));
     if (!out) {
         throw std::runtime_error("cannot write screenshot " + path);
     }
