@@ -10,6 +10,7 @@
 #include "frontends/pixels/vga_pixels.h"
 #include "frontends/window/window_keys.h"
 #include "platform/keyboard.h"
+#include "platform/machine.h"
 #include "platform/machine_clock.h"
 
 namespace {
@@ -133,7 +134,7 @@ void WindowHost::present(const DisplayFrame& frame) {
     if (renderer_ == nullptr) {
         return;
     }
-    if (!dirty_ && !capture_pending_ && same_as_last(frame)) {
+    if (!dirty_ && same_as_last(frame)) {
         return;
     }
     remember(frame);
@@ -233,10 +234,6 @@ void WindowHost::pump_input() { pump_events(); }
 bool WindowHost::run_script() {
     const std::vector<WindowScriptStep>& steps = settings_.script.steps;
     while (next_step_ < steps.size()) {
-        // A snap is the picture of the next retrace: nothing more is typed before it is taken.
-        if (capture_pending_) {
-            return true;
-        }
         const WindowScriptStep& current = steps[next_step_];
         if (current.close) {
             SDL_Event quit{};
@@ -248,9 +245,16 @@ bool WindowHost::run_script() {
         const ScriptStep& step = current.step;
         switch (step.kind) {
         case ScriptStep::Kind::snap:
-            capture_pending_ = true;
+            // The window is drawn now and read back: the picture of this moment, as the headless
+            // frontend's snapshot of the same step is.
+            if (renderer_ != nullptr) {
+                capture_pending_ = true;
+                const DisplayFrame frame = current_display_frame();
+                remember(frame);
+                draw(frame);
+            }
             ++next_step_;
-            return true;
+            break;
         case ScriptStep::Kind::wait:
             if (!waiting_) {
                 waiting_ = true;
