@@ -219,6 +219,12 @@ public:
     // Empty when the driver can be used; else why not.
     std::string set_up(const Driver& driver) {
         environment_ = {std::string("SDL_VIDEODRIVER=") + driver.name};
+        // The display libraries that SDL loads at run time and unloads at its end leave
+        // allocations behind that the leak checker can only trace to an unloaded module; the
+        // program's own memory is leak-checked in the headless and terminal runs.
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        environment_.push_back(std::string("ASAN_OPTIONS=") + (asan != nullptr ? std::string(asan) + ":" : "") +
+                               "detect_leaks=0");
         if (driver.needs_x) {
             if (!program_on_path("Xvfb")) {
                 return "skipped: no Xvfb (Debian xvfb; ./dev test installs it)";
