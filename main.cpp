@@ -18,6 +18,9 @@
 #include "frontends/headless/headless_host.h"
 #include "frontends/terminal/terminal_capabilities.h"
 #include "frontends/terminal/terminal_host.h"
+#ifdef PACKVIEW_WINDOW
+#include "frontends/window/window_host.h"
+#endif
 #include "platform/console.h"
 #include "platform/machine.h"
 #include "platform/pack_opening.h"
@@ -122,6 +125,39 @@ int run_terminal(const CommandLine& line) {
     return code;
 }
 
+int run_window([[maybe_unused]] const CommandLine& line) {
+#ifdef PACKVIEW_WINDOW
+    std::string error;
+    std::optional<WindowScript> script = parse_window_script(line.keys, error);
+    if (!script) {
+        return fail(error);
+    }
+    std::string snapshot_folder;
+    if (!prepare_snapshot_folder(line.snapshot_dir, snapshot_folder, error)) {
+        return fail(error);
+    }
+    if (!enter_pack(line, error)) {
+        return fail(error);
+    }
+    WindowHost host(WindowSettings{line.font_width, line.crt_aspect, std::move(*script), snapshot_folder});
+    try {
+        host.start();
+        platform_startup(&host, MachineSettings{line.dos_memory_kb});
+        const int code = run_on_machine();
+        host.finish();
+        const std::string farewell = farewell_text(console_last_message());
+        if (!farewell.empty()) {
+            std::cout << farewell << '\n';
+        }
+        return code;
+    } catch (const std::runtime_error& failure) {
+        return fail(failure.what());
+    }
+#else
+    return fail("this packview is built without the window (PACKVIEW_WINDOW=OFF)");
+#endif
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -144,6 +180,8 @@ int main(int argc, char** argv) {
         return run_info_command(line->info_file, line->info_json);
     case CommandLine::Mode::headless:
         return run_headless(*line);
+    case CommandLine::Mode::window:
+        return run_window(*line);
     case CommandLine::Mode::terminal:
         return run_terminal(*line);
     }

@@ -13,6 +13,8 @@ const char* const USAGE_TEXT =
     "Usage: packview [--color=MODE] [--dos-memory KB] [--match PATTERNS] [PACK]\n"
     "       packview --headless [--keys SCRIPT] [--snapshots DIR] [--font-width 8|9]\n"
     "                [--dos-memory KB] [--match PATTERNS] [PACK]\n"
+    "       packview --window [--font-width 8|9] [--crt-aspect] [--dos-memory KB]\n"
+    "                [--match PATTERNS] [PACK]\n"
     "       packview --render FILE [--to bin|utf8|png] [--color=MODE] [--font-width 8|9]\n"
     "                [-o OUT]\n"
     "       packview --info FILE [--json]\n"
@@ -28,7 +30,9 @@ const char* const USAGE_TEXT =
     "  --keys SCRIPT      tokens: up down pgup pgdn home end enter esc ctrl-c key:C,\n"
     "                     KEY+KEY (typed together), wait:MS, snap\n"
     "  --snapshots DIR    write NNNN.json and its picture NNNN.png for each snap,\n"
-    "                     end.json or exit.json at the end\n"
+    "                     end.json or exit.json at the end (--window: NNNN.png of the window)\n"
+    "  --window           in a window, in the VGA's own pixels (640x400, or 720x400)\n"
+    "  --crt-aspect       the window's picture stretched to the 4:3 of a CRT\n"
     "  --font-width 8|9   pixels a column of the pictures: 8 (default) or the 9-dot mode\n"
     "  --dos-memory KB    free conventional memory of the emulated DOS (default 560)\n"
     "  --match PATTERNS   list the files these DOS wildcards match, e.g. '*.ANS,*.ICE'\n"
@@ -111,6 +115,11 @@ bool apply_snapshots(CommandLine& line, const std::string& value, std::string& e
     return true;
 }
 
+bool apply_crt_aspect(CommandLine& line, const std::string&, std::string&) {
+    line.crt_aspect = true;
+    return true;
+}
+
 bool apply_dos_memory(CommandLine& line, const std::string& value, std::string& error) {
     unsigned kb = 0;
     const auto [end, failure] = std::from_chars(value.data(), value.data() + value.size(), kb);
@@ -181,7 +190,7 @@ bool apply_json(CommandLine& line, const std::string&, std::string&) {
     return true;
 }
 
-constexpr ModeSet VIEWERS = modes({Mode::terminal, Mode::headless});
+constexpr ModeSet VIEWERS = modes({Mode::terminal, Mode::headless, Mode::window});
 
 // Every option packview takes. To add one: a row here, its field in CommandLine and its line in
 // USAGE_TEXT.
@@ -189,15 +198,17 @@ const OptionSpec OPTIONS[] = {
     {"help", 'h', false, Mode::help, 0, apply_nothing},
     {"version", 'V', false, Mode::version, 0, apply_nothing},
     {"headless", 0, false, Mode::headless, 0, apply_nothing},
+    {"window", 0, false, Mode::window, 0, apply_nothing},
     {"render", 0, true, Mode::render, 0, apply_render},
     {"color", 0, true, std::nullopt, modes({Mode::terminal, Mode::render}), apply_color},
-    {"keys", 0, true, std::nullopt, modes({Mode::headless}), apply_keys},
-    {"snapshots", 0, true, std::nullopt, modes({Mode::headless}), apply_snapshots},
+    {"keys", 0, true, std::nullopt, modes({Mode::headless, Mode::window}), apply_keys},
+    {"snapshots", 0, true, std::nullopt, modes({Mode::headless, Mode::window}), apply_snapshots},
+    {"crt-aspect", 0, false, std::nullopt, modes({Mode::window}), apply_crt_aspect},
     {"dos-memory", 0, true, std::nullopt, VIEWERS, apply_dos_memory},
     {"match", 0, true, std::nullopt, VIEWERS, apply_match},
     {"to", 0, true, std::nullopt, modes({Mode::render}), apply_to},
     {"output", 'o', true, std::nullopt, modes({Mode::render}), apply_output},
-    {"font-width", 0, true, std::nullopt, modes({Mode::headless, Mode::render}), apply_font_width},
+    {"font-width", 0, true, std::nullopt, modes({Mode::headless, Mode::window, Mode::render}), apply_font_width},
     {"info", 0, true, Mode::info, 0, apply_info},
     {"json", 0, false, std::nullopt, modes({Mode::info}), apply_json},
 };
@@ -224,7 +235,7 @@ std::string mode_name(Mode mode) {
 
 std::string modes_phrase(ModeSet set) {
     std::string phrase;
-    for (const Mode mode : {Mode::terminal, Mode::headless, Mode::render, Mode::info}) {
+    for (const Mode mode : {Mode::terminal, Mode::headless, Mode::window, Mode::render, Mode::info}) {
         if (has_mode(set, mode)) {
             phrase += (phrase.empty() ? "" : " or ") + mode_name(mode);
         }

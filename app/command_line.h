@@ -4,17 +4,18 @@
 #include <string>
 
 struct CommandLine {
-    // What the run does; --headless and --render choose their modes, the terminal viewer is the
-    // default.
-    enum class Mode { terminal, headless, render, info, help, version };
+    // What the run does; --headless, --window and --render choose their modes, the terminal
+    // viewer is the default.
+    enum class Mode { terminal, headless, window, render, info, help, version };
     Mode mode = Mode::terminal;
     std::string pack_directory;    // a folder, an archive or one art file; empty: the current folder
     std::string match;             // DOS wildcards of the files to list; empty: the pack's art
     std::string color = "auto";    // terminal and --render --to utf8: auto, truecolor, 256, 16
-    std::string keys;              // headless key script
-    std::string snapshot_dir;      // headless snapshots
-    int font_width = 8;            // pixels a column of the pictures (headless, --render --to png)
+    std::string keys;              // headless key script; window: typed into the window
+    std::string snapshot_dir;      // headless snapshots; window: screenshots
+    int font_width = 8;            // pixels a column of the pictures (headless, --render --to png, window)
     unsigned dos_memory_kb = 560;  // free conventional memory of the emulated DOS
+    bool crt_aspect = false;       // window: the picture stretched to 4:3
     std::string render_file;       // "-": standard input
     std::string render_format = "bin";
     std::string render_output;     // empty: standard output

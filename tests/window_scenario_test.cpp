@@ -355,3 +355,16 @@ INSTANTIATE_TEST_SUITE_P(Drivers, WindowExitTest, ::testing::Values(X11, OFFSCRE
                          [](const auto& param_info) { return std::string(param_info.param.name); });
 
 }  // namespace
+
+namespace {
+
+// Without a display the window cannot open: a set-up failure, and nothing of the program runs.
+TEST(WindowSetUpTest, NoDisplayIsASetUpFailure) {
+    const WindowRun run = run_with_environment({"--window", std::string(PACKVIEW_SOURCE_DIR) + "/samples"},
+                                               {"SDL_VIDEODRIVER=no-such-driver"});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_NE(run.err.find("packview: cannot open a window: SDL video"), std::string::npos) << run.err;
+}
+
+}  // namespace
