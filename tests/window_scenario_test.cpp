@@ -111,9 +111,13 @@ TEST_P(WindowPictureTest, ScreenshotsEqualTheHeadlessPicturesOfTheSameMoments) {
         char name[16];
         std::snprintf(name, sizeof name, "%04d", i);
         const test_support::Snapshot snapshot = test_support::read_snapshot(headless_shots / (std::string(name) + ".json"));
-        const Ppm shot = read_ppm(window_shots / (std::string(name) + ".ppm"));
-        ASSERT_GT(shot.width, 0) << name << ".ppm missing or unreadable";
-        const RgbImage expected = snapshot_picture(snapshot, dots);
+        const Picture shot = read_png(window_shots / (std::string(name) + ".png"));
+        ASSERT_GT(shot.width, 0) << name << ".png missing or unreadable";
+        // The headless run's own picture at 8 dots; at 9, the snapshot's cells drawn by the tests'
+        // reference (the headless run draws 8-dot pictures only).
+        const Picture expected =
+            dots == 8 ? read_png(headless_shots / (std::string(name) + ".png")) : snapshot_picture(snapshot, dots);
+        ASSERT_EQ(expected.width, 80 * dots) << name;
         // The window opens at a whole scale of the picture.
         EXPECT_EQ(shot.width % expected.width, 0) << name;
         EXPECT_EQ(shot.width / expected.width * expected.height, shot.height) << name;
@@ -130,7 +134,7 @@ TEST_P(WindowPictureTest, CrtAspectShowsThePictureAtFourToThree) {
     }
     const WindowRun run = run_window("snap close", shots, extra);
     ASSERT_EQ(run.status, 0) << run.err;
-    const Ppm shot = read_ppm(shots / "0001.ppm");
+    const Picture shot = read_png(shots / "0001.png");
     ASSERT_GT(shot.width, 0);
     EXPECT_EQ(shot.width % (80 * dots), 0);
     EXPECT_EQ(shot.height * 4, shot.width * 3);

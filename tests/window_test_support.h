@@ -12,8 +12,8 @@
 #include <thread>
 #include <vector>
 
-#include "frontends/pixels/vga_pixels.h"
 #include "frontends/window/window_geometry.h"
+#include "png_support.h"
 #include "test_support.h"
 
 namespace window_test_support {
@@ -158,47 +158,25 @@ inline WindowRun run_with_environment(const std::vector<std::string>& arguments,
     return process.wait();
 }
 
-struct Ppm {
-    int width = 0;
-    int height = 0;
-    std::vector<std::uint8_t> rgb;
-};
+using Picture = test_support::DecodedPng;
 
-inline Ppm read_ppm(const std::filesystem::path& file) {
-    const std::string bytes = test_support::read_host_file(file);
-    Ppm image;
-    int maximum = 0;
-    int header = 0;
-    if (std::sscanf(bytes.c_str(), "P6 %d %d %d%n", &image.width, &image.height, &maximum, &header) != 3 || maximum != 255) {
-        return {};
-    }
-    const std::size_t size = static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 3;
-    if (bytes.size() != static_cast<std::size_t>(header) + 1 + size) {
-        return {};
-    }
-    image.rgb.assign(bytes.begin() + header + 1, bytes.end());
-    return image;
+// A PNG file's pixels; width 0 when it is missing or unreadable.
+inline Picture read_png(const std::filesystem::path& file) {
+    return test_support::decode_png(test_support::read_host_file(file)).value_or(Picture{});
 }
 
 // The picture a monitor shows of a headless snapshot whose cursor is hidden and whose attribute
-// bit 7 selects bright backgrounds (so no phase of the clock shows in it).
-inline RgbImage snapshot_picture(const test_support::Snapshot& s, int dots) {
+// bit 7 selects bright backgrounds (so no phase of the clock shows in it), worked out from its
+// cells and DAC by the tests' own reference drawing.
+inline Picture snapshot_picture(const test_support::Snapshot& s, int dots) {
     EXPECT_EQ(s.cursor_shape, "2000");
     EXPECT_EQ(s.bright_backgrounds, std::optional<bool>(true));
-    DacTable dac{};
-    for (std::size_t i = 0; i < dac.size(); ++i) {
-        const auto component = [&](std::size_t k) {
-            return static_cast<std::uint8_t>(std::stoi(s.dac.substr(i * 6 + k * 2, 2), nullptr, 16));
-        };
-        dac[i] = {component(0), component(1), component(2)};
-    }
-    const std::vector<std::uint8_t> cells = s.cells();
-    return page_image(cells.data(), 25, true, dots, nullptr, &dac);
+    return test_support::expected_picture(s.cells(), 25, test_support::dac_from_hex(s.dac), true, dots);
 }
 
 // How many pixels of the window differ from `expected` scaled up in its letterbox, or from black
 // around it.
-inline long differing_pixels(const Ppm& shot, const RgbImage& expected) {
+inline long differing_pixels(const Picture& shot, const Picture& expected) {
     const Placement place = letterbox({expected.width, expected.height}, {shot.width, shot.height});
     const int scale = place.width / expected.width;
     long differing = 0;

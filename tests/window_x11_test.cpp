@@ -20,11 +20,11 @@ constexpr auto PICTURE_WAIT = std::chrono::seconds(30);
 constexpr const char* TITLE = "packview";
 
 // The pictures of a headless run's snapshots of SCRIPT, one a snap.
-std::vector<RgbImage> headless_pictures(const std::string& script, int count) {
+std::vector<Picture> headless_pictures(const std::string& script, int count) {
     TempDir shots;
     const test_support::RunResult run = test_support::run_packview(
         {"--headless", "--keys", script, "--snapshots", shots.path().string(), std::string(PACKVIEW_SOURCE_DIR) + "/samples"});
-    std::vector<RgbImage> pictures;
+    std::vector<Picture> pictures;
     for (int i = 1; i <= count; ++i) {
         char name[16];
         std::snprintf(name, sizeof name, "%04d.json", i);
@@ -92,7 +92,7 @@ public:
     }
 
     // What the X server holds of the window's pixels.
-    Ppm screenshot(Window window) {
+    Picture screenshot(Window window) {
         XWindowAttributes attributes;
         if (XGetWindowAttributes(display_, window, &attributes) == 0) {
             return {};
@@ -102,7 +102,7 @@ public:
         if (image == nullptr) {
             return {};
         }
-        Ppm shot;
+        Picture shot;
         shot.width = attributes.width;
         shot.height = attributes.height;
         shot.rgb.reserve(static_cast<std::size_t>(shot.width) * static_cast<std::size_t>(shot.height) * 3);
@@ -119,12 +119,12 @@ public:
     }
 
     // Waits until the window shows `expected`; the differing pixels of the last look.
-    long wait_for_picture(const RgbImage& expected) {
+    long wait_for_picture(const Picture& expected) {
         long differing = -1;
         const auto deadline = std::chrono::steady_clock::now() + PICTURE_WAIT;
         while (std::chrono::steady_clock::now() < deadline) {
             const Window window = find_window(TITLE);
-            const Ppm shot = window != 0 ? screenshot(window) : Ppm{};
+            const Picture shot = window != 0 ? screenshot(window) : Picture{};
             differing = shot.width > 0 ? differing_pixels(shot, expected) : -1;
             if (differing == 0) {
                 return 0;
@@ -201,7 +201,7 @@ protected:
 // Down, Page Down, then G (Shift+g, which shares Home's scan code), each seen in the window before
 // the next; then the window manager's close.
 TEST_F(WindowX11Test, XKeysMoveTheMenuAndCloseEndsAsEscape) {
-    const std::vector<RgbImage> expected = headless_pictures("snap down snap pgdn snap key:G snap", 4);
+    const std::vector<Picture> expected = headless_pictures("snap down snap pgdn snap key:G snap", 4);
     const test_support::RunResult quit = test_support::run_packview({"--headless", "--keys", "esc", std::string(PACKVIEW_SOURCE_DIR) + "/samples"});
 
     PackviewProcess process({"--window", std::string(PACKVIEW_SOURCE_DIR) + "/samples"}, environment_);
@@ -223,7 +223,7 @@ TEST_F(WindowX11Test, XKeysMoveTheMenuAndCloseEndsAsEscape) {
 }
 
 TEST_F(WindowX11Test, CtrlCFromXStopsWith255) {
-    const std::vector<RgbImage> expected = headless_pictures("snap", 1);
+    const std::vector<Picture> expected = headless_pictures("snap", 1);
     PackviewProcess process({"--window", std::string(PACKVIEW_SOURCE_DIR) + "/samples"}, environment_);
     X11Client client(x_.display());
     ASSERT_TRUE(client.connected());

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "frontends/pixels/png_image.h"
 #include "frontends/pixels/vga_pixels.h"
 #include "frontends/window/window_keys.h"
 #include "platform/keyboard.h"
@@ -170,22 +171,29 @@ void WindowHost::draw(const DisplayFrame& frame) {
     SDL_RenderPresent(renderer_);
 }
 
-// What the window shows, as a binary PPM.
+// What the window shows, as a PNG.
 void WindowHost::write_screenshot(int width, int height) {
     ++screenshots_written_;
     if (settings_.snapshot_dir.empty()) {
         return;
     }
-    std::vector<std::uint8_t> shown(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * RGB_BYTES);
-    if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGB24, shown.data(), width * RGB_BYTES) != 0) {
+    RgbImage shown;
+    shown.width = width;
+    shown.height = height;
+    shown.rgb.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * RGB_BYTES);
+    if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGB24, shown.rgb.data(), width * RGB_BYTES) != 0) {
         throw std::runtime_error(std::string("cannot read the window back: ") + SDL_GetError());
     }
+    std::string error;
+    const std::optional<std::string> png = encode_png(shown, error);
     char name[24];
-    std::snprintf(name, sizeof name, "%04d.ppm", screenshots_written_);
+    std::snprintf(name, sizeof name, "%04d.png", screenshots_written_);
     const std::string path = settings_.snapshot_dir + "/" + name;
+    if (!png) {
+        throw std::runtime_error("cannot write screenshot " + path + ": " + error);
+    }
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << "P6\n" << width << ' ' << height << "\n255\n";
-    out.write(reinterpret_cast<const char*>(shown.data()), static_cast<std::streamsize>(shown.size()));
+    out << *png;
     if (!out) {
         throw std::runtime_error("cannot write screenshot " + path);
     }

@@ -18,7 +18,7 @@ struct WindowSettings {
     int dots_per_column = 8;  // 8, or 9 for the VGA's 9-dot mode (720x400)
     bool crt_aspect = false;  // stretch to 4:3 as a CRT shows the picture
     WindowScript script;      // typed into the window before the user's own keys
-    std::string snapshot_dir; // where a script's `snap` writes NNNN.ppm; empty: nowhere
+    std::string snapshot_dir; // where a script's `snap` writes NNNN.png; empty: nowhere
 };
 
 class WindowHost : public Host {
