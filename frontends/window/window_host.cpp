@@ -24,6 +24,14 @@ constexpr int WINDOW_FRAME_ALLOWANCE = 64;
     throw std::runtime_error("cannot open a window: " + what + ": " + SDL_GetError());
 }
 
+// The blink phases change the picture only where they show: the character blink in blink mode,
+// the cursor's while it has a visible shape.
+bool cursor_shown(std::uint16_t shape) {
+    int first = 0;
+    int last = 0;
+    return cursor_scan_lines(shape, first, last);
+}
+
 int deliver(const WindowKey& key) {
     switch (key.kind) {
     case WindowKey::Kind::none: return 0;
@@ -112,7 +120,8 @@ bool WindowHost::same_as_last(const DisplayFrame& frame) const {
     return std::memcmp(frame.cells, last_cells_.data(), SCREEN_BYTES) == 0 && *frame.dac == last_dac_ &&
            frame.cursor_column == last_cursor_column_ && frame.cursor_row == last_cursor_row_ &&
            frame.cursor_shape == last_cursor_shape_ && frame.bright_backgrounds == last_bright_ &&
-           frame.blink_visible == last_blink_ && frame.cursor_visible_phase == last_cursor_phase_;
+           (frame.bright_backgrounds || frame.blink_visible == last_blink_) &&
+           (!cursor_shown(frame.cursor_shape) || frame.cursor_visible_phase == last_cursor_phase_);
 }
 
 void WindowHost::remember(const DisplayFrame& frame) {
