@@ -118,14 +118,16 @@ public:
         return shot;
     }
 
-    // Waits until the window shows `expected`; the differing pixels of the last look.
-    long wait_for_picture(const Picture& expected) {
+    // Waits until the window shows `expected` (and is `size` when that is given); the differing
+    // pixels of the last look.
+    long wait_for_picture(const Picture& expected, PixelSize size = {}) {
         long differing = -1;
         const auto deadline = std::chrono::steady_clock::now() + PICTURE_WAIT;
         while (std::chrono::steady_clock::now() < deadline) {
             const Window window = find_window(TITLE);
             const Picture shot = window != 0 ? screenshot(window) : Picture{};
-            differing = shot.width > 0 ? differing_pixels(shot, expected) : -1;
+            const bool sized = size.width == 0 || (shot.width == size.width && shot.height == size.height);
+            differing = shot.width > 0 && sized ? differing_pixels(shot, expected) : -1;
             if (differing == 0) {
                 return 0;
             }
@@ -148,6 +150,12 @@ public:
         if (modifier != 0) {
             send_key(window, KeyRelease, modifier, state);
         }
+        XFlush(display_);
+    }
+
+    // The window made `width` x `height`, as a window manager does when the user drags its edge.
+    void resize(int width, int height) {
+        XResizeWindow(display_, find_window(TITLE), static_cast<unsigned>(width), static_cast<unsigned>(height));
         XFlush(display_);
     }
 
@@ -199,7 +207,7 @@ protected:
 };
 
 // Down, Page Down, then G (Shift+g, which shares Home's scan code), each seen in the window before
-// the next; then the window manager's close.
+// the next; a resize; then the window manager's close.
 TEST_F(WindowX11Test, XKeysMoveTheMenuAndCloseEndsAsEscape) {
     const std::vector<Picture> expected = headless_pictures("snap down snap pgdn snap key:G snap", 4);
     const test_support::RunResult quit = test_support::run_packview({"--headless", "--keys", "esc", std::string(PACKVIEW_SOURCE_DIR) + "/samples"});
@@ -216,6 +224,9 @@ TEST_F(WindowX11Test, XKeysMoveTheMenuAndCloseEndsAsEscape) {
     EXPECT_EQ(client.wait_for_picture(expected[2]), 0) << "after Page Down";
     client.type(XK_g, XK_Shift_L);
     EXPECT_EQ(client.wait_for_picture(expected[3]), 0) << "after Shift+G";
+    // Resized, the window shows the picture at the largest whole scale that fits, black around it.
+    client.resize(1000, 700);
+    EXPECT_EQ(client.wait_for_picture(expected[3], {1000, 700}), 0) << "resized to 1000x700";
     client.request_close();
     const WindowRun run = process.wait();
     EXPECT_EQ(run.status, 0) << run.err;
