@@ -18,7 +18,7 @@
 #include "frontends/headless/headless_host.h"
 #include "frontends/terminal/terminal_capabilities.h"
 #include "frontends/terminal/terminal_host.h"
-#ifdef PACKVIEW_WINDOW
+#ifdef PACKVIEW_HAVE_WINDOW
 #include "frontends/window/window_host.h"
 #endif
 #include "platform/console.h"
@@ -126,7 +126,7 @@ int run_terminal(const CommandLine& line) {
 }
 
 int run_window([[maybe_unused]] const CommandLine& line) {
-#ifdef PACKVIEW_WINDOW
+#ifdef PACKVIEW_HAVE_WINDOW
     std::string error;
     std::optional<WindowScript> script = parse_window_script(line.keys, error);
     if (!script) {

@@ -1,12 +1,12 @@
-# bash completion for packview. It offers the options, the --color modes and the --to kinds,
-# folders after --snapshots, and files and folders where a file or a pack (a folder, an archive
-# or one art file) is expected.
+# bash completion for packview. It offers the options, the --color modes, the --to kinds and the
+# --font-width widths, folders after --snapshots, and files and folders where a file or a pack (a
+# folder, an archive or one art file) is expected.
 
 _packview()
 {
     local cur=${COMP_WORDS[COMP_CWORD]}
     local prev=${COMP_WORDS[COMP_CWORD-1]}
-    local options='--color= --headless --keys --snapshots --font-width --dos-memory --match --render --to -o --output --info --json --help --version'
+    local options='--color= --headless --window --keys --snapshots --font-width --crt-aspect --dos-memory --match --render --to -o --output --info --json --help --version'
     local colour_modes='auto truecolor 256 16'
     local render_kinds='bin utf8 png'
     local font_widths='8 9'

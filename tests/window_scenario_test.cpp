@@ -92,8 +92,8 @@ TEST_P(WindowPictureTest, ScreenshotsEqualTheHeadlessPicturesOfTheSameMoments) {
     const int dots = std::get<1>(GetParam());
     TempDir headless_shots;
     const test_support::RunResult headless = test_support::run_packview(
-        {"--headless", "--keys", SCRIPT + " esc", "--snapshots", headless_shots.path().string(),
-         std::string(PACKVIEW_SOURCE_DIR) + "/samples"});
+        {"--headless", "--keys", SCRIPT + " esc", "--snapshots", headless_shots.path().string(), "--font-width",
+         std::to_string(dots), std::string(PACKVIEW_SOURCE_DIR) + "/samples"});
     ASSERT_EQ(headless.status, 0) << headless.err;
 
     TempDir window_shots;
@@ -113,11 +113,12 @@ TEST_P(WindowPictureTest, ScreenshotsEqualTheHeadlessPicturesOfTheSameMoments) {
         const test_support::Snapshot snapshot = test_support::read_snapshot(headless_shots / (std::string(name) + ".json"));
         const Picture shot = read_png(window_shots / (std::string(name) + ".png"));
         ASSERT_GT(shot.width, 0) << name << ".png missing or unreadable";
-        // The headless run's own picture at 8 dots; at 9, the snapshot's cells drawn by the tests'
-        // reference (the headless run draws 8-dot pictures only).
-        const Picture expected =
-            dots == 8 ? read_png(headless_shots / (std::string(name) + ".png")) : snapshot_picture(snapshot, dots);
+        const Picture expected = read_png(headless_shots / (std::string(name) + ".png"));
         ASSERT_EQ(expected.width, 80 * dots) << name;
+        // The moments compared show no phase of the clock (no cursor, no blinking): the two runs'
+        // clocks differ, the program's state at each key poll does not.
+        EXPECT_EQ(snapshot.cursor_shape, "2000") << name;
+        EXPECT_EQ(snapshot.bright_backgrounds, std::optional<bool>(true)) << name;
         // The window opens at a whole scale of the picture.
         EXPECT_EQ(shot.width % expected.width, 0) << name;
         EXPECT_EQ(shot.width / expected.width * expected.height, shot.height) << name;

@@ -309,10 +309,9 @@ void WindowHost::idle(std::uint64_t max_wait_us) {
     for (;;) {
         delivered += pump_events();
         if (closed_) {
-            // The way out of every screen: Escape leaves the viewer and then the menu.
-            if (keystrokes_waiting() == 0) {
-                bios_store_keystroke(KEYSTROKE_ESCAPE);
-            }
+            // The way out of every screen: Escape leaves the viewer and then the menu. The ring
+            // is empty at an idle point, so one Escape is typed at each.
+            bios_store_keystroke(KEYSTROKE_ESCAPE);
             return;
         }
         if (delivered > 0) {
