@@ -6,9 +6,10 @@ _packview()
 {
     local cur=${COMP_WORDS[COMP_CWORD]}
     local prev=${COMP_WORDS[COMP_CWORD-1]}
-    local options='--color= --headless --keys --snapshots --dos-memory --match --render --to -o --output --info --json --help --version'
+    local options='--color= --headless --keys --snapshots --font-width --dos-memory --match --render --to -o --output --info --json --help --version'
     local colour_modes='auto truecolor 256 16'
-    local render_kinds='bin utf8'
+    local render_kinds='bin utf8 png'
+    local font_widths='8 9'
 
     # bash splits "--color=MODE" at the "=" (COMP_WORDBREAKS): the option is then two words back
     # and the value after an "=" word.
@@ -39,6 +40,10 @@ _packview()
         ;;
     --to)
         mapfile -t COMPREPLY < <(compgen -W "$render_kinds" -- "$cur")
+        return
+        ;;
+    --font-width)
+        mapfile -t COMPREPLY < <(compgen -W "$font_widths" -- "$cur")
         return
         ;;
     --snapshots)
