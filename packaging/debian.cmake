@@ -19,6 +19,9 @@ BIN or to UTF-8 text.")
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Libraries the program loads itself (dlopen), which dpkg-shlibdeps cannot see: libarchive.so.13,
+# loaded when a pack is an archive (platform/archive_library.cpp).
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libarchive13")
 # libarchive is loaded when a pack is an archive, not linked, so dpkg-shlibdeps cannot see it.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libarchive13 (>= 3.2)")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
