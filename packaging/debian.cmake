@@ -20,10 +20,9 @@ set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Libraries the program loads itself (dlopen), which dpkg-shlibdeps cannot see: libarchive.so.13,
-# loaded when a pack is an archive (platform/archive_library.cpp).
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libarchive13")
-# libarchive is loaded when a pack is an archive, not linked, so dpkg-shlibdeps cannot see it.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libarchive13 (>= 3.2)")
+# loaded when a pack is an archive (platform/archive_library.cpp), and libSDL2-2.0.so.0, loaded
+# when a window opens (frontends/window/sdl_library.cpp).
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libarchive13 (>= 3.2), libsdl2-2.0-0 (>= 2.0.18)")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_STRIP_FILES ON)
 # Installed with DESTDIR under the real prefix, so that what install.cmake fills in at install time

@@ -9,6 +9,7 @@
 
 #include "frontends/pixels/png_image.h"
 #include "frontends/pixels/vga_pixels.h"
+#include "frontends/window/sdl_library.h"
 #include "frontends/window/window_keys.h"
 #include "platform/keyboard.h"
 #include "platform/machine.h"
@@ -21,7 +22,7 @@ constexpr const char* WINDOW_TITLE = "packview";
 constexpr int WINDOW_FRAME_ALLOWANCE = 64;
 
 [[noreturn]] void sdl_failure(const std::string& what) {
-    throw std::runtime_error("cannot open a window: " + what + ": " + SDL_GetError());
+    throw std::runtime_error("cannot open a window: " + what + ": " + sdl().SDL_GetError());
 }
 
 // The blink phases change the picture only where they show: the character blink in blink mode,
@@ -56,46 +57,46 @@ void WindowHost::start() {
     }
     // Signals keep their usual meaning: SDL would otherwise turn Ctrl-C in the launching
     // terminal into a request to close the window.
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    sdl().SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (sdl().SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         sdl_failure("SDL video");
     }
     video_started_ = true;
     SDL_Rect usable{0, 0, shown_.width, shown_.height};
-    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) {
+    if (sdl().SDL_GetDisplayUsableBounds(0, &usable) != 0) {
         usable = {0, 0, shown_.width, shown_.height};
     }
     const int scale = fitting_scale(shown_, {usable.w, usable.h - WINDOW_FRAME_ALLOWANCE});
-    window_ = SDL_CreateWindow(WINDOW_TITLE, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, shown_.width * scale,
+    window_ = sdl().SDL_CreateWindow(WINDOW_TITLE, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, shown_.width * scale,
                                shown_.height * scale, SDL_WINDOW_RESIZABLE);
     if (window_ == nullptr) {
         sdl_failure("window");
     }
     // No vertical sync: the machine clock paces the frames.
-    renderer_ = SDL_CreateRenderer(window_, -1, 0);
+    renderer_ = sdl().SDL_CreateRenderer(window_, -1, 0);
     if (renderer_ == nullptr) {
         sdl_failure("renderer");
     }
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING, picture_.width,
+    texture_ = sdl().SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING, picture_.width,
                                  picture_.height);
     if (texture_ == nullptr) {
         sdl_failure("texture");
     }
-    SDL_StartTextInput();
+    sdl().SDL_StartTextInput();
     dirty_ = true;
 }
 
 void WindowHost::close_window() {
     if (texture_ != nullptr) {
-        SDL_DestroyTexture(texture_);
+        sdl().SDL_DestroyTexture(texture_);
         texture_ = nullptr;
     }
     if (renderer_ != nullptr) {
-        SDL_DestroyRenderer(renderer_);
+        sdl().SDL_DestroyRenderer(renderer_);
         renderer_ = nullptr;
     }
     if (window_ != nullptr) {
-        SDL_DestroyWindow(window_);
+        sdl().SDL_DestroyWindow(window_);
         window_ = nullptr;
     }
     closed_ = true;
@@ -104,8 +105,8 @@ void WindowHost::close_window() {
 void WindowHost::finish() {
     close_window();
     if (video_started_) {
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        SDL_Quit();
+        sdl().SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        sdl().SDL_Quit();
         video_started_ = false;
     }
 }
@@ -155,29 +156,29 @@ void WindowHost::present(const DisplayFrame& frame) {
 void WindowHost::draw(const DisplayFrame& frame) {
     void* pixels = nullptr;
     int pitch = 0;
-    if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) == 0) {
+    if (sdl().SDL_LockTexture(texture_, nullptr, &pixels, &pitch) == 0) {
         draw_display_frame(frame, settings_.dots_per_column, static_cast<std::uint8_t*>(pixels),
                            static_cast<std::size_t>(pitch));
-        SDL_UnlockTexture(texture_);
+        sdl().SDL_UnlockTexture(texture_);
     }
     int width = 0;
     int height = 0;
-    SDL_GetRendererOutputSize(renderer_, &width, &height);
+    sdl().SDL_GetRendererOutputSize(renderer_, &width, &height);
     const Placement place = letterbox(shown_, {width, height});
     // Whole multiples of the picture are drawn dot for dot; a 4:3 stretch or a window smaller
     // than the picture is filtered.
     const bool whole = place.width % picture_.width == 0 && place.height % picture_.height == 0 &&
                        place.width / picture_.width == place.height / picture_.height;
-    SDL_SetTextureScaleMode(texture_, whole ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
+    sdl().SDL_SetTextureScaleMode(texture_, whole ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+    sdl().SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    sdl().SDL_RenderClear(renderer_);
     const SDL_Rect target{place.x, place.y, place.width, place.height};
-    SDL_RenderCopy(renderer_, texture_, nullptr, &target);
+    sdl().SDL_RenderCopy(renderer_, texture_, nullptr, &target);
     if (capture_pending_) {
         write_screenshot(width, height);
         capture_pending_ = false;
     }
-    SDL_RenderPresent(renderer_);
+    sdl().SDL_RenderPresent(renderer_);
 }
 
 // What the window shows, as a PNG.
@@ -190,8 +191,8 @@ void WindowHost::write_screenshot(int width, int height) {
     shown.width = width;
     shown.height = height;
     shown.rgb.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * RGB_BYTES);
-    if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGB24, shown.rgb.data(), width * RGB_BYTES) != 0) {
-        throw std::runtime_error(std::string("cannot read the window back: ") + SDL_GetError());
+    if (sdl().SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGB24, shown.rgb.data(), width * RGB_BYTES) != 0) {
+        throw std::runtime_error(std::string("cannot read the window back: ") + sdl().SDL_GetError());
     }
     std::string error;
     const std::optional<std::string> png = encode_png(shown, error);
@@ -240,7 +241,7 @@ int WindowHost::pump_events() {
     }
     int delivered = 0;
     SDL_Event event;
-    while (!closed_ && SDL_PollEvent(&event) != 0) {
+    while (!closed_ && sdl().SDL_PollEvent(&event) != 0) {
         delivered += handle(event);
     }
     return delivered;
@@ -255,7 +256,7 @@ bool WindowHost::run_script() {
         if (current.close) {
             SDL_Event quit{};
             quit.type = SDL_QUIT;
-            SDL_PushEvent(&quit);
+            sdl().SDL_PushEvent(&quit);
             ++next_step_;
             return false;
         }
@@ -284,10 +285,10 @@ bool WindowHost::run_script() {
             ++next_step_;
             break;
         case ScriptStep::Kind::keys: {
-            const std::uint32_t id = window_ != nullptr ? SDL_GetWindowID(window_) : 0;
+            const std::uint32_t id = window_ != nullptr ? sdl().SDL_GetWindowID(window_) : 0;
             for (std::uint16_t word : step.keystrokes) {
                 for (SDL_Event& event : events_for_keystroke(word, id)) {
-                    SDL_PushEvent(&event);
+                    sdl().SDL_PushEvent(&event);
                 }
             }
             ++next_step_;
@@ -322,7 +323,7 @@ void WindowHost::idle(std::uint64_t max_wait_us) {
             return;
         }
         SDL_Event event;
-        if (SDL_WaitEventTimeout(&event, static_cast<int>(left.count())) != 0) {
+        if (sdl().SDL_WaitEventTimeout(&event, static_cast<int>(left.count())) != 0) {
             delivered += handle(event);
         }
     }

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "frontends/common/cp437.h"
+#include "frontends/window/sdl_library.h"
 #include "platform/keyboard.h"
 
 namespace {
@@ -88,7 +89,7 @@ SDL_Event key_press_event(SDL_Keycode key, std::uint16_t modifiers, std::uint32_
     event.key.windowID = window_id;
     event.key.state = SDL_PRESSED;
     event.key.keysym.sym = key;
-    event.key.keysym.scancode = SDL_GetScancodeFromKey(key);
+    event.key.keysym.scancode = sdl().SDL_GetScancodeFromKey(key);
     event.key.keysym.mod = modifiers;
     return event;
 }
