@@ -3,10 +3,6 @@
 // (--color modes, --to kinds) are the help's. The manual page renders without warnings.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -25,44 +21,7 @@ using ValueLists = std::map<std::string, std::set<std::string>>;
 
 const std::filesystem::path SOURCE_DIR = PACKVIEW_SOURCE_DIR;
 
-struct CommandResult {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-// Runs a command (searched on PATH) with stdin from /dev/null, in `directory` when given.
-CommandResult run_command(std::vector<std::string> command, const std::filesystem::path& directory = {}) {
-    test_support::TempDir capture;
-    const std::string out_path = (capture / "stdout").string();
-    const std::string err_path = (capture / "stderr").string();
-    std::vector<char*> argv;
-    for (std::string& part : command) {
-        argv.push_back(part.data());
-    }
-    argv.push_back(nullptr);
-    const pid_t child = fork();
-    if (child == 0) {
-        const int in = open("/dev/null", O_RDONLY);
-        const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 ||
-            (!directory.empty() && chdir(directory.c_str()) != 0)) {
-            _exit(126);
-        }
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
-    CommandResult result;
-    int raw = 0;
-    if (child < 0 || waitpid(child, &raw, 0) != child) {
-        return result;
-    }
-    result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
-    result.out = test_support::read_host_file(out_path);
-    result.err = test_support::read_host_file(err_path);
-    return result;
-}
+using test_support::run_command;
 
 // Every option named in the text: "--name" or "-x" at the start of a word (after white space, a
 // bracket, a bar, a comma or a quote).
@@ -216,10 +175,10 @@ TEST(HelpConsistencyTest, ManPageHasTheSectionsOfTheFieldInOrder) {
 }
 
 TEST(HelpConsistencyTest, ManPageRendersWithoutWarnings) {
-    const CommandResult groff = run_command({"groff", "-ww", "-z", "-man", PACKVIEW_MAN_PAGE});
+    const test_support::RunResult groff = run_command({"groff", "-ww", "-z", "-man", PACKVIEW_MAN_PAGE});
     EXPECT_EQ(groff.status, 0) << groff.err;
     EXPECT_EQ(groff.err, "");
-    const CommandResult man = run_command({"env", "MANWIDTH=80", "man", "--warnings", "-l", PACKVIEW_MAN_PAGE});
+    const test_support::RunResult man = run_command({"env", "MANWIDTH=80", "man", "--warnings", "-l", PACKVIEW_MAN_PAGE});
     EXPECT_EQ(man.status, 0) << man.err;
     EXPECT_EQ(man.err, "");
     EXPECT_NE(man.out.find("packview --headless [--keys SCRIPT]"), std::string::npos) << man.out;
@@ -235,7 +194,7 @@ std::vector<std::string> bash_completion(const std::vector<std::string>& words, 
     const std::string script = "source '" + (SOURCE_DIR / "completion/packview.bash").string() + "' || exit 3\n" +
                                "COMP_WORDS=(" + array + ")\nCOMP_CWORD=$((${#COMP_WORDS[@]} - 1))\n" +
                                "_packview\nprintf '%s\\n' \"${COMPREPLY[@]}\"\n";
-    const CommandResult run = run_command({"bash", "--norc", "--noprofile", "-c", script}, directory);
+    const test_support::RunResult run = run_command({"bash", "--norc", "--noprofile", "-c", script}, directory);
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "");
     std::vector<std::string> offered;
@@ -290,7 +249,7 @@ TEST(HelpConsistencyTest, BashCompletionOffersFilesAndFoldersWhereAPackOrFileIsE
 // What zsh's completion lists for a command line (as after Ctrl-D in an interactive zsh), run in
 // `directory`: each word offered, an option without its description; nothing when zsh is absent.
 std::optional<std::vector<std::string>> zsh_completion(const std::string& line, const std::filesystem::path& directory = {}) {
-    const CommandResult run = run_command({"timeout", "60", "zsh", "-f", (SOURCE_DIR / "tests/zsh_completion_listing.zsh").string(),
+    const test_support::RunResult run = run_command({"timeout", "60", "zsh", "-f", (SOURCE_DIR / "tests/zsh_completion_listing.zsh").string(),
                                            line, (SOURCE_DIR / "completion").string()},
                                           directory);
     if (run.status == 127) {

@@ -23,6 +23,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -150,17 +151,13 @@ struct RunResult {
     std::string err;
 };
 
-// Runs the packview binary with arguments, in `directory` when given, stdin from /dev/null, and
-// kills it once limit_ms have passed. `prefix` goes before the binary (for example a command that
-// drops privileges).
-inline RunResult run_packview(const std::vector<std::string>& arguments, const std::filesystem::path& directory = {},
-                              const std::vector<std::string>& prefix = {}, int limit_ms = CHILD_LIMIT_MS) {
+// Runs a command (searched on PATH), in `directory` when given, stdin from /dev/null, and kills it
+// once limit_ms have passed.
+inline RunResult run_command(std::vector<std::string> command, const std::filesystem::path& directory = {},
+                             int limit_ms = CHILD_LIMIT_MS) {
     TempDir capture;
     const std::string out_path = (capture / "stdout").string();
     const std::string err_path = (capture / "stderr").string();
-    std::vector<std::string> command = prefix;
-    command.push_back(PACKVIEW_BINARY);
-    command.insert(command.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
     for (std::string& part : command) {
         argv.push_back(part.data());
@@ -203,6 +200,17 @@ inline RunResult run_packview(const std::vector<std::string>& arguments, const s
     result.out = read_host_file(out_path);
     result.err = read_host_file(err_path);
     return result;
+}
+
+// Runs the packview binary with arguments, in `directory` when given, stdin from /dev/null, and
+// kills it once limit_ms have passed. `prefix` goes before the binary (for example a command that
+// drops privileges).
+inline RunResult run_packview(const std::vector<std::string>& arguments, const std::filesystem::path& directory = {},
+                              const std::vector<std::string>& prefix = {}, int limit_ms = CHILD_LIMIT_MS) {
+    std::vector<std::string> command = prefix;
+    command.push_back(PACKVIEW_BINARY);
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    return run_command(std::move(command), directory, limit_ms);
 }
 
 // One headless snapshot file, read back.
