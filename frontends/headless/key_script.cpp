@@ -90,8 +90,8 @@ std::optional<ScriptStep> parse_token(std::string_view token) {
 
 }  // namespace
 
-std::optional<KeyScript> parse_key_script(std::string_view text, std::string& error) {
-    KeyScript script;
+std::vector<std::string_view> script_tokens(std::string_view text) {
+    std::vector<std::string_view> tokens;
     std::size_t i = 0;
     while (i < text.size()) {
         if (std::isspace(static_cast<unsigned char>(text[i]))) {
@@ -102,14 +102,21 @@ std::optional<KeyScript> parse_key_script(std::string_view text, std::string& er
         while (end < text.size() && !std::isspace(static_cast<unsigned char>(text[end]))) {
             ++end;
         }
-        const std::string_view token = text.substr(i, end - i);
+        tokens.push_back(text.substr(i, end - i));
+        i = end;
+    }
+    return tokens;
+}
+
+std::optional<KeyScript> parse_key_script(std::string_view text, std::string& error) {
+    KeyScript script;
+    for (const std::string_view token : script_tokens(text)) {
         const std::optional<ScriptStep> step = parse_token(token);
         if (!step) {
             error = "bad key script token '" + std::string(token) + "'";
             return std::nullopt;
         }
         script.steps.push_back(*step);
-        i = end;
     }
     return script;
 }

@@ -17,5 +17,8 @@ struct KeyScript {
     std::vector<ScriptStep> steps;
 };
 
+// The white-space separated tokens of a script, in order.
+std::vector<std::string_view> script_tokens(std::string_view text);
+
 // Parses the white-space separated tokens; on a bad token returns nothing and sets error.
 std::optional<KeyScript> parse_key_script(std::string_view text, std::string& error);

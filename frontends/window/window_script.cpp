@@ -20,29 +20,18 @@ bool is_close(std::string_view token) {
 
 std::optional<WindowScript> parse_window_script(std::string_view text, std::string& error) {
     WindowScript script;
-    std::size_t i = 0;
-    while (i < text.size()) {
-        if (std::isspace(static_cast<unsigned char>(text[i]))) {
-            ++i;
-            continue;
-        }
-        std::size_t end = i;
-        while (end < text.size() && !std::isspace(static_cast<unsigned char>(text[end]))) {
-            ++end;
-        }
-        const std::string_view token = text.substr(i, end - i);
+    for (const std::string_view token : script_tokens(text)) {
         if (is_close(token)) {
             script.steps.push_back(WindowScriptStep{true, {}});
-        } else {
-            const std::optional<KeyScript> keys = parse_key_script(token, error);
-            if (!keys) {
-                return std::nullopt;
-            }
-            for (const ScriptStep& step : keys->steps) {
-                script.steps.push_back(WindowScriptStep{false, step});
-            }
+            continue;
         }
-        i = end;
+        const std::optional<KeyScript> keys = parse_key_script(token, error);
+        if (!keys) {
+            return std::nullopt;
+        }
+        for (const ScriptStep& step : keys->steps) {
+            script.steps.push_back(WindowScriptStep{false, step});
+        }
     }
     return script;
 }
