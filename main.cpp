@@ -74,6 +74,20 @@ int run_on_machine() {
     }
 }
 
+// What a scripted run (headless or window) needs before the machine starts: the snapshot folder
+// ready and the pack entered.
+bool prepare_scripted_run(const CommandLine& line, std::string& snapshot_folder, std::string& error) {
+    return prepare_snapshot_folder(line.snapshot_dir, snapshot_folder, error) && enter_pack(line, error);
+}
+
+// The program's farewell, if it left one, on standard output.
+void print_farewell() {
+    const std::string farewell = farewell_text(console_last_message());
+    if (!farewell.empty()) {
+        std::cout << farewell << '\n';
+    }
+}
+
 int run_headless(const CommandLine& line) {
     std::string error;
     std::optional<KeyScript> script = parse_key_script(line.keys, error);
@@ -81,10 +95,7 @@ int run_headless(const CommandLine& line) {
         return fail(error);
     }
     std::string snapshot_folder;
-    if (!prepare_snapshot_folder(line.snapshot_dir, snapshot_folder, error)) {
-        return fail(error);
-    }
-    if (!enter_pack(line, error)) {
+    if (!prepare_scripted_run(line, snapshot_folder, error)) {
         return fail(error);
     }
     HeadlessHost host(std::move(*script), snapshot_folder, line.font_width);
@@ -92,10 +103,7 @@ int run_headless(const CommandLine& line) {
     try {
         const int code = run_on_machine();
         host.write_final_snapshot(code);
-        const std::string farewell = farewell_text(console_last_message());
-        if (!farewell.empty()) {
-            std::cout << farewell << '\n';
-        }
+        print_farewell();
         return code;
     } catch (const KeyScriptEnded&) {
         std::cerr << "packview: key script ended\n";
@@ -133,10 +141,7 @@ int run_window([[maybe_unused]] const CommandLine& line) {
         return fail(error);
     }
     std::string snapshot_folder;
-    if (!prepare_snapshot_folder(line.snapshot_dir, snapshot_folder, error)) {
-        return fail(error);
-    }
-    if (!enter_pack(line, error)) {
+    if (!prepare_scripted_run(line, snapshot_folder, error)) {
         return fail(error);
     }
     WindowHost host(WindowSettings{line.font_width, line.crt_aspect, std::move(*script), snapshot_folder});
@@ -145,10 +150,7 @@ int run_window([[maybe_unused]] const CommandLine& line) {
         platform_startup(&host, MachineSettings{line.dos_memory_kb});
         const int code = run_on_machine();
         host.finish();
-        const std::string farewell = farewell_text(console_last_message());
-        if (!farewell.empty()) {
-            std::cout << farewell << '\n';
-        }
+        print_farewell();
         return code;
     } catch (const std::runtime_error& failure) {
         return fail(failure.what());
