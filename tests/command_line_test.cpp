@@ -20,18 +20,6 @@ struct CallCase {
 
 constexpr const char* USAGE_ERROR_END = "; try 'packview --help'\n";
 
-// The version the build gives the project.
-std::string project_version() {
-    const std::string cmake = test_support::read_host_file(std::filesystem::path(PACKVIEW_SOURCE_DIR) / "CMakeLists.txt");
-    const std::string key = "project(packview VERSION ";
-    const std::size_t at = cmake.find(key);
-    if (at == std::string::npos) {
-        return "?";
-    }
-    const std::size_t start = at + key.size();
-    return cmake.substr(start, cmake.find_first_of(" )", start) - start);
-}
-
 std::string joined(const std::vector<std::string>& arguments) {
     std::string text;
     for (const std::string& argument : arguments) {
@@ -41,7 +29,7 @@ std::string joined(const std::vector<std::string>& arguments) {
 }
 
 TEST(CommandLineTest, EachCallGivesItsStatusAndMessage) {
-    const std::string version = "packview " + project_version() + "\n";
+    const std::string version = "packview " + test_support::project_version() + "\n";
     // A usage error (status 2, a message naming the option) is one line ending in the hint; the
     // set-up errors after it name what failed and carry no hint.
     const CallCase cases[] = {

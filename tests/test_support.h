@@ -62,6 +62,18 @@ inline std::string read_host_file(const std::filesystem::path& path) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// The version that CMakeLists.txt gives the project ("?" where it names none).
+inline std::string project_version() {
+    const std::string cmake = read_host_file(std::filesystem::path(PACKVIEW_SOURCE_DIR) / "CMakeLists.txt");
+    const std::string key = "project(packview VERSION ";
+    const std::size_t at = cmake.find(key);
+    if (at == std::string::npos) {
+        return "?";
+    }
+    const std::size_t start = at + key.size();
+    return cmake.substr(start, cmake.find_first_of(" )", start) - start);
+}
+
 // A fresh directory under the system's temporary directory, removed with everything in it.
 class TempDir {
 public:

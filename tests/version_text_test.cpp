@@ -7,18 +7,6 @@
 
 namespace {
 
-// The version that CMakeLists.txt gives the project.
-std::string project_version() {
-    const std::string cmake = test_support::read_host_file(std::filesystem::path(PACKVIEW_SOURCE_DIR) / "CMakeLists.txt");
-    const std::string key = "project(packview VERSION ";
-    const std::size_t at = cmake.find(key);
-    if (at == std::string::npos) {
-        return "?";
-    }
-    const std::size_t start = at + key.size();
-    return cmake.substr(start, cmake.find_first_of(" )", start) - start);
-}
-
 // The features as the build's flags have them (the same flags reach this test's compilation).
 std::string expected_features() {
     std::string line = "features:";
@@ -44,7 +32,7 @@ TEST(VersionTextTest, VersionThenTheBuildsFeatures) {
     const test_support::RunResult run = test_support::run_packview({"--version"});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, "");
-    EXPECT_EQ(run.out, "packview " + project_version() + "\n" + expected_features() + "\n");
+    EXPECT_EQ(run.out, "packview " + test_support::project_version() + "\n" + expected_features() + "\n");
 }
 
 }  // namespace
