@@ -28,7 +28,7 @@ const char* const USAGE_TEXT =
     "  --color=MODE       colours: auto (default), truecolor, 256 or 16\n"
     "  --headless         no terminal: virtual clock, keys from SCRIPT, snapshots to DIR\n"
     "  --keys SCRIPT      tokens: up down pgup pgdn home end enter esc ctrl-c key:C,\n"
-    "                     KEY+KEY (typed together), wait:MS, snap\n"
+    "                     KEY+KEY (typed together), wait:MS, snap, snap@MS (at MS ms)\n"
     "  --snapshots DIR    write NNNN.json and its picture NNNN.png for each snap,\n"
     "                     end.json or exit.json at the end (--window: NNNN.png of the window)\n"
     "  --window           in a window, in the VGA's own pixels (640x400, or 720x400)\n"

@@ -247,7 +247,8 @@ TEST(HeadlessScenarioTest, SameScriptGivesTheSameFiles) {
 TEST(HeadlessScenarioTest, BadTokenIsASetUpError) {
     TempDir pack;
     make_pack(pack, 2);
-    for (const char* script : {"down bogus", "key:", "wait:x", "down+", "up++down", "wait:"}) {
+    for (const char* script : {"down bogus", "key:", "wait:x", "down+", "up++down", "wait:", "snap@", "snap@x", "snap@-5", "snap@+5",
+                               "snap@5x", "snap@ 5", "snap@5+down"}) {
         const HeadlessRun run = run_headless(pack, script);
         EXPECT_EQ(run.result.status, 2) << script;
         EXPECT_NE(run.result.err.find("bad key script token"), std::string::npos) << script << ": " << run.result.err;

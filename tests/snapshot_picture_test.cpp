@@ -2,6 +2,7 @@
 // through the ROM font and the DAC as they stood, partway faded or not.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 
 #include "frontends/headless/headless_host.h"
@@ -98,6 +99,85 @@ TEST(SnapshotPictureTest, HeadlessRunPicturesTheMenuAndTheViewer) {
         expect_picture_of_snapshot(snapshots, "0002", dots);
         EXPECT_FALSE(std::filesystem::exists(snapshots / "exit.png"));
     }
+}
+
+}  // namespace
+
+namespace {
+
+std::set<std::string> files_in(const TempDir& dir) {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+        names.insert(entry.path().filename().string());
+    }
+    return names;
+}
+
+// The menu fades in from black before its first key poll: snap@200 pictures that fade halfway,
+// at the first retrace at or after 200 ms, and leaves the rest of the run as it was.
+TEST(SnapshotPictureTest, TimedSnapshotPicturesTheMenuMidFade) {
+    const std::string sample_pack = std::string(PACKVIEW_SOURCE_DIR) + "/samples";
+    TempDir plain;
+    const test_support::RunResult plain_run =
+        test_support::run_packview({"--headless", "--keys", "snap esc", "--snapshots", plain.path().string(), sample_pack});
+    ASSERT_EQ(plain_run.status, 0) << plain_run.err;
+    EXPECT_EQ(files_in(plain), (std::set<std::string>{"0001.json", "0001.png", "exit.json"}));
+
+    TempDir timed;
+    const test_support::RunResult timed_run =
+        test_support::run_packview({"--headless", "--keys", "snap@200 snap esc", "--snapshots", timed.path().string(), sample_pack});
+    ASSERT_EQ(timed_run.status, 0) << timed_run.err;
+    ASSERT_EQ(files_in(timed), (std::set<std::string>{"0001.json", "0001.png", "0002.json", "0002.png", "exit.json"}));
+
+    // The key poll's snapshot (one number on) and the end are the plain run's, byte for byte: the
+    // timed snapshot leaves the clock and the program as they were.
+    EXPECT_EQ(test_support::read_host_file(timed / "0002.json"), test_support::read_host_file(plain / "0001.json"));
+    EXPECT_EQ(test_support::read_host_file(timed / "0002.png"), test_support::read_host_file(plain / "0001.png"));
+    EXPECT_EQ(test_support::read_host_file(timed / "exit.json"), test_support::read_host_file(plain / "exit.json"));
+
+    const test_support::Snapshot mid = test_support::read_snapshot(timed / "0001.json");
+    const test_support::Snapshot found = test_support::read_snapshot(timed / "0002.json");
+    // The first retrace at or after 200 ms: less than one 70 Hz frame later, before the poll.
+    EXPECT_GE(mid.time_ms, 200.0);
+    EXPECT_LT(mid.time_ms, 200.0 + 1000.0 / 70.0);
+    EXPECT_LT(mid.time_ms, found.time_ms);
+
+    const DacTable mid_dac = test_support::dac_from_hex(mid.dac);
+    const DacTable found_dac = test_support::dac_from_hex(found.dac);
+    EXPECT_NE(mid_dac, DacTable{}) << "still black at 200 ms";
+    EXPECT_NE(mid_dac, found_dac) << "already the found palette at 200 ms";
+    bool between = false;
+    for (std::size_t i = 0; i < mid_dac.size(); ++i) {
+        for (auto part : {&DacColour::red, &DacColour::green, &DacColour::blue}) {
+            between = between || (mid_dac[i].*part > 0 && mid_dac[i].*part < found_dac[i].*part);
+        }
+    }
+    EXPECT_TRUE(between) << "no DAC entry partway between black and the found palette";
+
+    expect_picture_of_snapshot(timed, "0001", 8);
+    expect_picture_of_snapshot(timed, "0002", 8);
+    EXPECT_NE(test_support::read_host_file(timed / "0001.png"), test_support::read_host_file(timed / "0002.png"));
+}
+
+// Timed snapshots are numbered by when they are taken, with the key polls' ones, whatever their
+// order in the script; two at one retrace give two snapshots of the same frame.
+TEST(SnapshotPictureTest, TimedSnapshotsAreNumberedInTheOrderTaken) {
+    TempDir timed;
+    const test_support::RunResult run = test_support::run_packview(
+        {"--headless", "--keys", "snap snap@300 snap@100 snap@100 esc", "--snapshots", timed.path().string(),
+         std::string(PACKVIEW_SOURCE_DIR) + "/samples"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_EQ(files_in(timed), (std::set<std::string>{"0001.json", "0001.png", "0002.json", "0002.png", "0003.json", "0003.png",
+                                                      "0004.json", "0004.png", "exit.json"}));
+    const double first = test_support::read_snapshot(timed / "0001.json").time_ms;
+    const double second = test_support::read_snapshot(timed / "0002.json").time_ms;
+    const double third = test_support::read_snapshot(timed / "0003.json").time_ms;
+    const double fourth = test_support::read_snapshot(timed / "0004.json").time_ms;
+    EXPECT_GE(first, 100.0);
+    EXPECT_EQ(first, second);
+    EXPECT_EQ(test_support::read_host_file(timed / "0001.json"), test_support::read_host_file(timed / "0002.json"));
+    EXPECT_GE(third, 300.0);
+    EXPECT_LT(third, fourth);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "frontends/headless/headless_host.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <stdexcept>
@@ -12,10 +13,32 @@
 #include "platform/machine_clock.h"
 
 HeadlessHost::HeadlessHost(KeyScript script, std::string snapshot_dir, int font_width)
-    : script_(std::move(script)), snapshot_dir_(std::move(snapshot_dir)), font_width_(font_width) {}
+    : script_(std::move(script)), snapshot_dir_(std::move(snapshot_dir)), font_width_(font_width) {
+    for (const ScriptStep& step : script_.steps) {
+        if (step.kind == ScriptStep::Kind::snap_at) {
+            timed_snaps_ms_.push_back(step.at_ms);
+        }
+    }
+    std::stable_sort(timed_snaps_ms_.begin(), timed_snaps_ms_.end());
+}
 
-// Nothing is shown: the screen is read at snapshots.
-void HeadlessHost::present(const DisplayFrame&) {}
+// Nothing is shown: the screen is read at snapshots. The first retrace presented that began at or
+// after a snap@ moment takes that snapshot of the frame handed in; the start is compared in whole
+// ms so that no large MS overflows.
+void HeadlessHost::present(const DisplayFrame& frame) {
+    const std::uint64_t began_ms = retrace_start_us(frame.frame_number) / 1000;
+    while (next_timed_snap_ < timed_snaps_ms_.size() && began_ms >= timed_snaps_ms_[next_timed_snap_]) {
+        ++next_timed_snap_;
+        write_numbered_snapshot(frame);
+    }
+}
+
+void HeadlessHost::write_numbered_snapshot(const DisplayFrame& frame) {
+    char name[24];
+    std::snprintf(name, sizeof name, "%04d", ++snapshots_written_);
+    write_snapshot_file(std::string(name) + ".json", std::nullopt);
+    write_picture_file(std::string(name) + ".png", frame);
+}
 
 void HeadlessHost::idle(std::uint64_t) {
     if (next_step_ == script_.steps.size()) {
@@ -25,14 +48,13 @@ void HeadlessHost::idle(std::uint64_t) {
     while (next_step_ < script_.steps.size()) {
         const ScriptStep& step = script_.steps[next_step_];
         switch (step.kind) {
-        case ScriptStep::Kind::snap: {
-            char name[24];
-            std::snprintf(name, sizeof name, "%04d", ++snapshots_written_);
-            write_snapshot_file(std::string(name) + ".json", std::nullopt);
-            write_picture_file(std::string(name) + ".png");
+        case ScriptStep::Kind::snap:
+            write_numbered_snapshot(current_display_frame());
             ++next_step_;
             break;
-        }
+        case ScriptStep::Kind::snap_at:  // taken in present()
+            ++next_step_;
+            break;
         case ScriptStep::Kind::wait:
             if (!waiting_) {
                 waiting_ = true;
@@ -74,15 +96,15 @@ void HeadlessHost::write_snapshot_file(const std::string& name, std::optional<in
     }
 }
 
-// The picture of the same moment as the snapshot: the frame a monitor would be showing now, with
-// the DAC as it stands (mid-fade included) and the blink and cursor phases of this retrace.
-void HeadlessHost::write_picture_file(const std::string& name) {
+// The picture of the same moment as the snapshot: the frame a monitor is showing, with the DAC as
+// it stands (mid-fade included) and the blink and cursor phases of its retrace.
+void HeadlessHost::write_picture_file(const std::string& name, const DisplayFrame& frame) {
     if (snapshot_dir_.empty()) {
         return;
     }
     const std::string path = snapshot_dir_ + "/" + name;
     std::string error;
-    const std::optional<std::string> png = encode_png(display_frame_image(current_display_frame(), font_width_), error);
+    const std::optional<std::string> png = encode_png(display_frame_image(frame, font_width_), error);
     if (!png) {
         throw std::runtime_error("cannot encode snapshot picture " + path + ": " + error);
     }

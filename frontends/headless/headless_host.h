@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "frontends/headless/key_script.h"
 #include "platform/host.h"
@@ -15,6 +16,8 @@ class HeadlessHost : public Host {
 public:
     // snapshot_dir empty: snapshots are not written. Each numbered snapshot NNNN.json comes with
     // NNNN.png, the screen as the monitor shows it then, at font_width (8 or 9) pixels a column.
+    // A `snap` is taken at a key poll; a `snap@MS` at the first retrace presented at or after MS
+    // ms of machine time, wherever it stands in the script.
     HeadlessHost(KeyScript script, std::string snapshot_dir, int font_width = 8);
 
     bool real_time() const override { return false; }
@@ -27,8 +30,9 @@ public:
     void write_final_snapshot(std::optional<int> exit_code);
 
 private:
+    void write_numbered_snapshot(const DisplayFrame& frame);
     void write_snapshot_file(const std::string& name, std::optional<int> exit_code);
-    void write_picture_file(const std::string& name);
+    void write_picture_file(const std::string& name, const DisplayFrame& frame);
 
     KeyScript script_;
     std::string snapshot_dir_;
@@ -37,4 +41,6 @@ private:
     bool waiting_ = false;
     std::uint64_t wait_until_us_ = 0;
     int snapshots_written_ = 0;
+    std::vector<std::uint64_t> timed_snaps_ms_;  // the snap@ moments, earliest first
+    std::size_t next_timed_snap_ = 0;
 };

@@ -55,20 +55,36 @@ std::optional<std::uint16_t> take_key(std::string_view& rest) {
     return std::nullopt;
 }
 
+// A count of milliseconds: decimal digits only, nothing before or after.
+std::optional<std::uint64_t> parse_ms(std::string_view digits) {
+    std::uint64_t ms = 0;
+    const char* first = digits.data();
+    const char* last = digits.data() + digits.size();
+    const auto [end, error] = std::from_chars(first, last, ms);
+    if (first == last || error != std::errc() || end != last) {
+        return std::nullopt;
+    }
+    return ms;
+}
+
 std::optional<ScriptStep> parse_token(std::string_view token) {
     const std::string lowered = lower(token);
     if (lowered == "snap") {
         return ScriptStep{ScriptStep::Kind::snap, {}, 0};
     }
-    if (lowered.rfind("wait:", 0) == 0) {
-        std::uint64_t ms = 0;
-        const char* first = lowered.data() + 5;
-        const char* last = lowered.data() + lowered.size();
-        const auto [end, error] = std::from_chars(first, last, ms);
-        if (first == last || error != std::errc() || end != last) {
+    if (lowered.rfind("snap@", 0) == 0) {
+        const std::optional<std::uint64_t> ms = parse_ms(std::string_view(lowered).substr(5));
+        if (!ms) {
             return std::nullopt;
         }
-        return ScriptStep{ScriptStep::Kind::wait, {}, ms};
+        return ScriptStep{ScriptStep::Kind::snap_at, {}, 0, *ms};
+    }
+    if (lowered.rfind("wait:", 0) == 0) {
+        const std::optional<std::uint64_t> ms = parse_ms(std::string_view(lowered).substr(5));
+        if (!ms) {
+            return std::nullopt;
+        }
+        return ScriptStep{ScriptStep::Kind::wait, {}, *ms};
     }
     ScriptStep step{ScriptStep::Kind::keys, {}, 0};
     std::string_view rest = token;

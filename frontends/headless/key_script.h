@@ -1,4 +1,5 @@
-// The headless frontend's key script: keys, groups typed at one moment, waits and snapshots.
+// The headless frontend's key script: keys, groups typed at one moment, waits, snapshots at key
+// polls and snapshots at set moments of machine time.
 #pragma once
 #include <cstdint>
 #include <optional>
@@ -7,10 +8,11 @@
 #include <vector>
 
 struct ScriptStep {
-    enum class Kind { keys, wait, snap };
+    enum class Kind { keys, wait, snap, snap_at };
     Kind kind;
     std::vector<std::uint16_t> keystrokes;  // keys: typed together; 0000h stands for Ctrl-C
     std::uint64_t wait_ms = 0;
+    std::uint64_t at_ms = 0;  // snap_at: machine time since start-up; not tied to its place in the script
 };
 
 struct KeyScript {

@@ -273,6 +273,9 @@ bool WindowHost::run_script() {
             }
             ++next_step_;
             break;
+        case ScriptStep::Kind::snap_at:  // refused when the window's script is read
+            ++next_step_;
+            break;
         case ScriptStep::Kind::wait:
             if (!waiting_) {
                 waiting_ = true;

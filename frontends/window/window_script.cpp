@@ -30,6 +30,11 @@ std::optional<WindowScript> parse_window_script(std::string_view text, std::stri
             return std::nullopt;
         }
         for (const ScriptStep& step : keys->steps) {
+            // A timed snapshot is the headless frontend's: the window's clock is the wall's.
+            if (step.kind == ScriptStep::Kind::snap_at) {
+                error = "bad key script token '" + std::string(token) + "': timed snapshots are taken with --headless only";
+                return std::nullopt;
+            }
             script.steps.push_back(WindowScriptStep{false, step});
         }
     }
