@@ -72,7 +72,7 @@ using ApplyOption = bool (*)(CommandLine& line, const std::string& value, std::s
 
 // One option. An option with `selects` set chooses the run's mode; every other option means
 // something only in `used_in`, and giving it in any other mode is an error.
-struct OptionSpec {
+struct KnownOption {
     const char* name;          // long name, without "--"
     char short_name;           // 0: none
     bool takes_value;
@@ -194,7 +194,7 @@ constexpr ModeSet VIEWERS = modes({Mode::terminal, Mode::headless, Mode::window}
 
 // Every option packview takes. To add one: a row here, its field in CommandLine and its line in
 // USAGE_TEXT.
-const OptionSpec OPTIONS[] = {
+const KnownOption OPTIONS[] = {
     {"help", 'h', false, Mode::help, 0, apply_nothing},
     {"version", 'V', false, Mode::version, 0, apply_nothing},
     {"headless", 0, false, Mode::headless, 0, apply_nothing},
@@ -219,13 +219,13 @@ constexpr int OPTION_COUNT = static_cast<int>(std::size(OPTIONS));
 constexpr int LONG_VALUE_BASE = 0x100;
 
 // The option as the user may have typed it: "--name", or "-x" where it has a short form.
-std::string display_name(const OptionSpec& option, bool as_short) {
+std::string display_name(const KnownOption& option, bool as_short) {
     return as_short && option.short_name != 0 ? std::string("-") + option.short_name : std::string("--") + option.name;
 }
 
 // The options that choose `mode`, for messages: "--render", or "the terminal viewer".
 std::string mode_name(Mode mode) {
-    for (const OptionSpec& option : OPTIONS) {
+    for (const KnownOption& option : OPTIONS) {
         if (option.selects == mode) {
             return display_name(option, false);
         }
@@ -260,7 +260,7 @@ int option_index_of_short(int short_name) {
 // The long options that `typed` ("--he") abbreviates, separated by spaces.
 std::string long_names_starting(const std::string& typed) {
     std::string names;
-    for (const OptionSpec& option : OPTIONS) {
+    for (const KnownOption& option : OPTIONS) {
         const std::string name = display_name(option, false);
         if (typed.size() > 2 && name.compare(0, typed.size(), typed) == 0) {
             names += (names.empty() ? "" : " ") + name;
@@ -300,14 +300,14 @@ std::optional<CommandLine> parse_command_line(int argc, char** argv, std::string
     std::string short_options = ":";  // a missing value is reported as ':', not '?'
     std::vector<option> long_options;
     for (int index = 0; index < OPTION_COUNT; ++index) {
-        const OptionSpec& spec = OPTIONS[index];
-        if (spec.short_name != 0) {
-            short_options += spec.short_name;
-            if (spec.takes_value) {
+        const KnownOption& known = OPTIONS[index];
+        if (known.short_name != 0) {
+            short_options += known.short_name;
+            if (known.takes_value) {
                 short_options += ':';
             }
         }
-        long_options.push_back({spec.name, spec.takes_value ? required_argument : no_argument, nullptr, LONG_VALUE_BASE + index});
+        long_options.push_back({known.name, known.takes_value ? required_argument : no_argument, nullptr, LONG_VALUE_BASE + index});
     }
     long_options.push_back({nullptr, 0, nullptr, 0});
 
@@ -349,22 +349,22 @@ std::optional<CommandLine> parse_command_line(int argc, char** argv, std::string
             error = "unknown option -" + std::string(1, static_cast<char>(code));
             return std::nullopt;
         }
-        const OptionSpec& spec = OPTIONS[index];
-        if (!spec.apply(line, optarg != nullptr ? std::string(optarg) : std::string(), error)) {
+        const KnownOption& known = OPTIONS[index];
+        if (!known.apply(line, optarg != nullptr ? std::string(optarg) : std::string(), error)) {
             return std::nullopt;
         }
-        if (spec.selects == Mode::help || spec.selects == Mode::version) {
-            line.mode = *spec.selects;
+        if (known.selects == Mode::help || known.selects == Mode::version) {
+            line.mode = *known.selects;
             return line;
         }
-        if (spec.selects) {
-            if (mode_option && OPTIONS[mode_option->index].selects != spec.selects) {
-                error = display_name(OPTIONS[mode_option->index], false) + " and " + display_name(spec, false) +
+        if (known.selects) {
+            if (mode_option && OPTIONS[mode_option->index].selects != known.selects) {
+                error = display_name(OPTIONS[mode_option->index], false) + " and " + display_name(known, false) +
                         " cannot be used together";
                 return std::nullopt;
             }
             mode_option = GivenOption{index, as_short};
-            line.mode = *spec.selects;
+            line.mode = *known.selects;
         } else {
             given.push_back({index, as_short});
         }
@@ -385,10 +385,10 @@ std::optional<CommandLine> parse_command_line(int argc, char** argv, std::string
         }
     }
     for (const GivenOption& option : given) {
-        const OptionSpec& spec = OPTIONS[option.index];
-        if (!has_mode(spec.used_in, line.mode)) {
-            const std::string name = display_name(spec, option.as_short);
-            error = line.mode == Mode::terminal ? name + " needs " + modes_phrase(spec.used_in)
+        const KnownOption& known = OPTIONS[option.index];
+        if (!has_mode(known.used_in, line.mode)) {
+            const std::string name = display_name(known, option.as_short);
+            error = line.mode == Mode::terminal ? name + " needs " + modes_phrase(known.used_in)
                                                 : name + " does nothing with " + mode_name(line.mode);
             return std::nullopt;
         }
