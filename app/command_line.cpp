@@ -12,7 +12,7 @@
 const char* const USAGE_HINT = "try 'packview --help'";
 
 const char* const USAGE_TEXT =
-    "Usage: packview [--color=MODE] [--dos-memory KB] [--match PATTERNS] [PACK]\n"
+    "Usage: packview [--color=MODE] [--dos-memory KB] [--match PATTERNS] [--open FILE] [PACK]\n"
     "       packview --headless [--keys SCRIPT] [--snapshots DIR] [--font-width 8|9]\n"
     "                [--dos-memory KB] [--match PATTERNS] [PACK]\n"
     "       packview --window [--font-width 8|9] [--crt-aspect] [--dos-memory KB]\n"
@@ -55,6 +55,8 @@ const char* const USAGE_TEXT =
     "                     DIR, each as its name with the kind added (CAT.ANS.png)\n"
     "  -j N, --jobs N     with -o DIR/: render on N threads (default: the cores available)\n"
     "  --quiet            with -o DIR/: no progress line\n"
+    "  --open FILE        start with FILE of the pack (its name or alias) in the viewer;\n"
+    "                     Escape goes back to the menu, which stands at it\n"
     "  --play             play FILE (or PACK's first file) as it arrived over a modem, in\n"
     "                     any frontend; at the end the last screen stays until a key\n"
     "                     keys: Space pause/resume, + - double/halve speed, Enter end, Esc quit\n"
@@ -263,6 +265,15 @@ bool apply_play(CommandLine& line, const std::string&, std::string&) {
     return true;
 }
 
+bool apply_open(CommandLine& line, const std::string& value, std::string& error) {
+    if (value.empty()) {
+        error = "--open needs a file name";
+        return false;
+    }
+    line.open = value;
+    return true;
+}
+
 bool apply_info(CommandLine& line, const std::string& value, std::string& error) {
     if (value.empty()) {
         error = "--info needs a file name";
@@ -310,6 +321,7 @@ const KnownOption OPTIONS[] = {
     {"at", 0, Takes::value, std::nullopt, modes({Mode::render}), apply_at},
     {"play", 0, Takes::nothing, std::nullopt, VIEWERS, apply_play},
     {"baud", 0, Takes::value, std::nullopt, VIEWERS | modes({Mode::render}), apply_baud},
+    {"open", 0, Takes::value, std::nullopt, VIEWERS, apply_open},
     {"info", 0, Takes::operand, Mode::info, 0, apply_info},
     {"list", 0, Takes::operand, Mode::list, 0, apply_pack},
     {"json", 0, Takes::nothing, std::nullopt, modes({Mode::info, Mode::list}), apply_json},

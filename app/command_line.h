@@ -34,6 +34,7 @@ struct CommandLine {
     std::uint64_t render_at_ms = 0;
     std::uint32_t baud = DEFAULT_BAUD;  // --baud: bits a second of the playback's line; 0: at once
     bool play = false;             // viewers: --play, the pack's (first) file played as it arrived
+    std::string open;              // viewers: --open, the file (name or alias) in view at the start
     std::string info_file;
     bool json = false;             // --info and --list: as JSON
 };

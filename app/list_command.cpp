@@ -119,6 +119,11 @@ std::string list_json(const std::vector<ListedFile>& files) {
         entry["author"] = r.present ? nlohmann::ordered_json(cp437_text(r.author)) : nullptr;
         entry["group"] = r.present ? nlohmann::ordered_json(cp437_text(r.group)) : nullptr;
         entry["date"] = r.present ? nlohmann::ordered_json(cp437_text(sauce_date_text(r.date))) : nullptr;
+        nlohmann::ordered_json comments = nlohmann::ordered_json::array();
+        for (const std::string& line : r.comments) {
+            comments.push_back(cp437_text(line));
+        }
+        entry["comments"] = r.present ? comments : nullptr;
         list.push_back(std::move(entry));
     }
     // A host file name need not be UTF-8: what is not becomes U+FFFD rather than an error.

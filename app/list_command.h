@@ -28,6 +28,6 @@ std::vector<ListedFile> list_catalogue(Machine& machine, Program& program);
 // One line a file: alias, name, size, kind, width x height, title, author, group, date, in
 // columns; names and fields in their printable form.
 std::string list_text(const std::vector<ListedFile>& files);
-// One JSON array of objects with those fields (title, author, group and date null without a
-// SAUCE record).
+// One JSON array of objects with those fields and the record's comment lines (title, author,
+// group, date and comments null without a SAUCE record).
 std::string list_json(const std::vector<ListedFile>& files);

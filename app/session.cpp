@@ -77,6 +77,15 @@ struct Session {
             report("--match '" + line.match + "' chooses no file in " + shown_pack(line));
             return NOTHING_MATCHED;
         }
+        if (!line.open.empty()) {
+            program.empty_catalogue();
+            program.scan_catalogue();
+            if (program.find_entry(line.open) == 0) {
+                report("--open '" + printable_text(line.open) + "' names no file the menu of " + shown_pack(line) + " lists");
+                return NOTHING_MATCHED;
+            }
+            program.set_opening(line.open);
+        }
         return 0;
     }
 
@@ -122,13 +131,18 @@ struct Session {
         if (program.entry_count > 0) {
             return code;
         }
+        const bool noted = report(empty_pack_text(line));
+        return noted || code != 0 ? code : OUTPUT_FAILURE_STATUS;
+    }
+
+    // The line that says a pack holds no art and what was looked for.
+    static std::string empty_pack_text(const CommandLine& line) {
         std::string looked_for = art_file_patterns();
         for (std::size_t comma = looked_for.find(','); comma != std::string::npos;
              comma = looked_for.find(',', comma + 2)) {
             looked_for.replace(comma, 1, ", ");
         }
-        const bool noted = report("no art files in " + shown_pack(line) + " (it looks for " + looked_for + ")");
-        return noted || code != 0 ? code : OUTPUT_FAILURE_STATUS;
+        return "no art files in " + shown_pack(line) + " (it looks for " + looked_for + ")";
     }
 
     Machine machine;
@@ -292,6 +306,27 @@ HostedSession::~HostedSession() = default;
 int HostedSession::open_pack(std::string& note) { return parts_->session.open_pack_of(parts_->line, note); }
 
 Machine& HostedSession::machine() { return parts_->session.machine; }
+
+std::string HostedSession::catalogue_json() {
+    try {
+        return list_json(list_catalogue(parts_->session.machine, parts_->session.program));
+    } catch (const ProgramExit&) {
+        return "[]";
+    } catch (const std::runtime_error&) {
+        return "[]";
+    }
+}
+
+int HostedSession::place() const {
+    const Program& program = parts_->session.program;
+    return program.viewing_entry() > 0 ? program.viewing_entry() : -program.menu_state.selected;
+}
+
+int HostedSession::menu_row() const { return parts_->session.program.menu_state.highlight_row; }
+
+std::string HostedSession::empty_pack_note() const {
+    return parts_->session.program.entry_count > 0 ? std::string() : Session::empty_pack_text(parts_->line);
+}
 
 int HostedSession::run(Host& host) { return parts_->session.run(host); }
 

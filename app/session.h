@@ -39,6 +39,16 @@ public:
     // the pack (what an archive left out).
     int open_pack(std::string& note);
     Machine& machine();
+    // The pack's files as --list --json gives them, in the menu's order ("[]" when a file cannot
+    // be read); before run().
+    std::string catalogue_json();
+    // Where the program stands: the entry in view, or minus the entry the menu highlights.
+    int place() const;
+    // The menu's row (1..6) that the highlight is on.
+    int menu_row() const;
+    // What the program says after a run whose catalogue was empty ("" when it is not); after
+    // catalogue_json().
+    std::string empty_pack_note() const;
     // Starts the machine with the host and runs the program to its end: its exit code.
     int run(Host& host);
     // The program's farewell, if it left one.

@@ -1,16 +1,17 @@
 // The page's program: packview on the page's host, over the pack that the page has put into the
-// module's file system. The page starts it with [--font-width 8|9] [--match PATTERNS] [--play]
-// [--baud N] PACK; the exit code comes back to the page, and every message (standard error) goes
-// to the page too.
+// module's file system. The page starts it with the options of the window viewer, read by the
+// command line's own parser ([--font-width 8|9] [--match PATTERNS] [--open FILE] [--play]
+// [--baud N] PACK); the exit code comes back to the page, and every message (standard error) goes
+// to the page too. Before the program starts the page is given the pack's catalogue (as
+// --list --json gives it) and the session, whose place (packview_web_place) it follows.
 #include <emscripten.h>
 
-#include <charconv>
-#include <optional>
 #include <string>
-#include <string_view>
+#include <vector>
 
 #include "app/command_line.h"
 #include "app/session.h"
+#include "app/standard_streams.h"
 #include "frontends/web/web_host.h"
 #include "machine/machine.h"
 
@@ -18,39 +19,30 @@ namespace {
 
 EM_JS(void, web_note, (const char* text), { Module.packviewPage.note(UTF8ToString(text)); });
 EM_JS(void, web_farewell, (const char* text), { Module.packviewPage.farewell(UTF8ToString(text)); });
+EM_JS(void, web_started, (const char* catalogue, HostedSession* session), {
+    Module.packviewPage.started(UTF8ToString(catalogue), session);
+});
 
-// The page's arguments as a command line's.
-std::optional<CommandLine> parse_page_run(int argc, char** argv) {
-    CommandLine line;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view argument(argv[i]);
-        if (argument == "--font-width" && i + 1 < argc &&
-            (std::string_view(argv[i + 1]) == "8" || std::string_view(argv[i + 1]) == "9")) {
-            line.font_width = argv[++i][0] - '0';
-        } else if (argument == "--match" && i + 1 < argc) {
-            line.match = argv[++i];
-        } else if (argument == "--play") {
-            line.play = true;
-        } else if (argument == "--baud" && i + 1 < argc) {
-            const std::string_view digits(argv[++i]);
-            const auto [end, failure] = std::from_chars(digits.data(), digits.data() + digits.size(), line.baud);
-            if (digits.empty() || failure != std::errc() || end != digits.data() + digits.size() || line.baud > MAX_BAUD) {
-                return std::nullopt;
-            }
-        } else if (i + 1 == argc) {
-            line.pack_directory = argument;
-        } else {
-            return std::nullopt;
-        }
-    }
-    return line;
-}
+// The page is a window onto the machine: its arguments are the window viewer's.
+constexpr const char* PAGE_MODE = "--window";
 
 }  // namespace
 
+extern "C" {
+// Where the session's program stands (HostedSession::place), for the page to follow.
+EMSCRIPTEN_KEEPALIVE int packview_web_place(const HostedSession* session) { return session->place(); }
+// The menu's row of the highlight, 1..6.
+EMSCRIPTEN_KEEPALIVE int packview_web_menu_row(const HostedSession* session) { return session->menu_row(); }
+}
+
 int main(int argc, char** argv) {
-    const std::optional<CommandLine> line = parse_page_run(argc, argv);
-    if (!line) {
+    std::vector<const char*> arguments(argv, argv + argc);
+    arguments.insert(arguments.begin() + (argc > 0 ? 1 : 0), PAGE_MODE);
+    std::string error;
+    const std::optional<CommandLine> line =
+        parse_command_line(static_cast<int>(arguments.size()), arguments.data(), error);
+    if (!line || line->mode != CommandLine::Mode::window) {
+        report(line ? std::string("the page runs the viewer only") : error);
         return SESSION_SETUP_FAILURE;
     }
     HostedSession session(*line);
@@ -60,6 +52,10 @@ int main(int argc, char** argv) {
     }
     if (!note.empty()) {
         web_note(("packview: " + note).c_str());
+    }
+    web_started(session.catalogue_json().c_str(), &session);
+    if (const std::string empty = session.empty_pack_note(); !empty.empty()) {
+        web_note(("packview: " + empty).c_str());
     }
     WebHost host(session.machine(), line->font_width);
     session.machine().use_wall_clock(&host.wall_clock());

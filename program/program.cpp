@@ -1,5 +1,7 @@
 #include "program/program.h"
 
+#include <algorithm>
+
 #include "program/builtin_screens.h"
 #include "program/logo.h"
 
@@ -45,7 +47,9 @@ void Program::view_selected() {
     machine_.copy_to_video_text(0, stored_screen_cells(viewer_screen), SCREEN_BYTES);
     show_own_look(name);
     fade_in_palette();
+    viewing_entry_ = menu_state.selected;
     open_viewer(name);
+    viewing_entry_ = 0;
     restore_found_look();
     machine_.set_cursor_shape(CURSOR_HIDDEN);
 }
@@ -68,8 +72,26 @@ void Program::reset_program_state() {
     reset_ticker();
 }
 
+std::int16_t Program::find_entry(std::string_view name) const {
+    for (std::int16_t i = 1; i <= entry_count; ++i) {
+        const std::string& alias = entry_names[static_cast<std::size_t>(i)];
+        if (alias == name || machine_.pack_file_for(alias).name == name) {
+            return i;
+        }
+    }
+    return 0;
+}
+
 void Program::run_program() {
     start_up();
+    if (const std::int16_t entry = find_entry(opening_); entry > 0) {
+        // The menu's window as Down, pressed until the entry is highlighted, leaves it.
+        const auto row = static_cast<std::int8_t>(std::min<int>(entry, LIST_ROWS));
+        menu_state = {static_cast<std::int16_t>(entry - row + 1), row, entry};
+        // The viewer shows bright backgrounds, as the menu's drawing leaves them.
+        machine_.set_bright_backgrounds(true);
+        view_selected();
+    }
     for (;;) {
         enter_menu();
         if (run_menu_keys() == MenuAction::quit) {

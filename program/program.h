@@ -52,6 +52,14 @@ public:
     MenuState menu_state{1, 1, 1};
     // The window at the first entry, highlighted on window row 1.
     void reset_menu() { menu_state = {1, 1, 1}; }
+    // The entry of a file, by its alias or its name in the pack: 1..entry_count, or 0.
+    std::int16_t find_entry(std::string_view name) const;
+    // A file (alias or name) to view as the program starts, the menu behind it at its entry; ""
+    // (the default) starts in the menu.
+    void set_opening(std::string_view name) { opening_ = std::string(name); }
+    // The entry in view, or 0 while the menu (or nothing) is shown: what a page around the
+    // program follows.
+    std::int16_t viewing_entry() const { return viewing_entry_; }
     // The six window rows with their names, titles and authors, the highlighted one brighter.
     void draw_menu_list();
     // Draws the list, then takes keys until one views the selected entry or quits.
@@ -123,6 +131,8 @@ private:
 
     Machine& machine_;
     std::string catalogue_match_;
+    std::string opening_;
+    std::int16_t viewing_entry_ = 0;
     DacTable viewing_palette_{};
     std::vector<ViewingNote> viewing_notes_;
     bool fade_to_viewing_palette_ = false;

@@ -320,3 +320,30 @@ TEST(HeadlessScenarioTest, TooLittleDosMemoryForThePage) {
 }
 
 }  // namespace
+
+// --open FILE shows the viewer of FILE as choosing it in the menu does, and Escape leaves the menu
+// standing at it; a name the menu does not list is refused before anything is shown.
+TEST(HeadlessScenarioTest, OpenStartsInTheViewerOfTheFileWithTheMenuAtIt) {
+    TempDir pack;
+    make_pack(pack, 9);
+    for (const int entry : {1, 4, 8}) {
+        std::string moves;
+        for (int i = 1; i < entry; ++i) {
+            moves += "Down ";
+        }
+        const HeadlessRun chosen = run_headless(pack, moves + "Enter snap Esc snap");
+        const HeadlessRun opened = run_headless(pack, "snap Esc snap", {"--open", entry_name(entry)});
+        ASSERT_EQ(opened.result.status, 124) << opened.result.err;
+        for (const std::string name : {"0001.json", "0002.json"}) {
+            const Snapshot want = chosen.snapshot(name);
+            const Snapshot got = opened.snapshot(name);
+            EXPECT_TRUE(got.screen == want.screen) << "entry " << entry << ", " << name;
+            EXPECT_EQ(got.bright_backgrounds, want.bright_backgrounds) << "entry " << entry << ", " << name;
+        }
+    }
+    const HeadlessRun missing = run_headless(pack, "snap", {"--open", "NOSUCH.LIT"});
+    EXPECT_EQ(missing.result.status, 1);
+    EXPECT_EQ(missing.result.err,
+              "packview: --open 'NOSUCH.LIT' names no file the menu of " + pack.path().string() + " lists\n");
+    EXPECT_FALSE(missing.has("0001.json"));
+}

@@ -76,13 +76,13 @@ TEST(ListCommandTest, JsonHoldsEachFileOfTheMenu) {
     const nlohmann::json list = list_json(folder.path().string());
     const nlohmann::json expected = nlohmann::json::parse(R"([
       {"alias": "LONGNA~1.ANS", "name": "Long Name.ans", "size": 5, "kind": "ANSI text", "width": 80, "height": 1,
-       "sauce": false, "title": null, "author": null, "group": null, "date": null},
+       "sauce": false, "title": null, "author": null, "group": null, "date": null, "comments": null},
       {"alias": "NUMPAD~1.ANS", "name": "numpad_mappings.ans", "size": 149, "kind": "ANSI text", "width": 80,
-       "height": 3, "sauce": true, "title": "Night City", "author": "Drawer", "group": "Crew", "date": "2026-12-31"},
+       "height": 3, "sauce": true, "title": "Night City", "author": "Drawer", "group": "Crew", "date": "2026-12-31", "comments": []},
       {"alias": "ROWS.BIN", "name": "ROWS.BIN", "size": 480, "kind": "BinaryText", "width": 80, "height": 3,
-       "sauce": false, "title": null, "author": null, "group": null, "date": null},
+       "sauce": false, "title": null, "author": null, "group": null, "date": null, "comments": null},
       {"alias": "WIDE.XB", "name": "wide.xb", "size": 411, "kind": "XBin", "width": 100, "height": 2,
-       "sauce": false, "title": null, "author": null, "group": null, "date": null}
+       "sauce": false, "title": null, "author": null, "group": null, "date": null, "comments": null}
     ])");
     EXPECT_EQ(list, expected) << list.dump(2);
     std::vector<std::string> aliases;

@@ -3,9 +3,11 @@
 // frontends/web/extracted_archive_source.cpp to list and read. Prepended to the module's code
 // (--pre-js): `Module` is the running module and FS its file system.
 //
-// libarchive.js is loaded the first time a pack is an archive: from the page's libarchive/ folder
-// in a browser, from the one beside this script under node. A page may set
-// Module.packviewLoadArchives to a function that resolves to libarchive.js's Archive class.
+// A ZIP, the kind most packs come as, is read with the small inflater fflate (fflate/ beside this
+// script); libarchive.js (1 MB) is loaded the first time a pack is an archive of another kind:
+// from the page's libarchive/ folder in a browser, from the one beside this script under node. A
+// page may set Module.packviewLoadArchives to a function that resolves to libarchive.js's Archive
+// class, and Module.packviewLoadZip to one that resolves to fflate.
 Module.packviewArchives = {
   held: new Map(),
   next: 1,
@@ -25,6 +27,86 @@ Module.packviewArchives = {
     return (await import(new URL('libarchive/libarchive.js', document.baseURI).href)).Archive;
   },
 
+  async loadZip() {
+    if (Module.packviewLoadZip) {
+      return Module.packviewLoadZip();
+    }
+    if (ENVIRONMENT_IS_NODE) {
+      return require(require('path').join(__dirname, 'fflate', 'index.js'));
+    }
+    if (!self.fflate) {
+      await new Promise((resolve, reject) => {
+        const script = document.createElement('script');
+        script.src = new URL('fflate/index.js', document.baseURI).href;
+        script.onload = resolve;
+        script.onerror = () => reject(new Error('cannot load the ZIP reader'));
+        document.head.append(script);
+      });
+    }
+    return self.fflate;
+  },
+
+  // The entries of a ZIP's central directory: {name, size (stated, expanded), encrypted}, or
+  // null when it has none that can be read (a cut or damaged archive).
+  zipDirectory(data) {
+    const view = new DataView(data.buffer, data.byteOffset, data.byteLength);
+    let end = data.length - 22;
+    while (end >= 0 && view.getUint32(end, true) !== 0x06054B50) {
+      if (data.length - end > 65557) {
+        return null;
+      }
+      --end;
+    }
+    if (end < 0) {
+      return null;
+    }
+    const count = view.getUint16(end + 10, true);
+    let at = view.getUint32(end + 16, true);
+    const entries = [];
+    for (let i = 0; i < count; ++i) {
+      if (at + 46 > data.length || view.getUint32(at, true) !== 0x02014B50) {
+        return null;
+      }
+      const nameLength = view.getUint16(at + 28, true);
+      entries.push({ encrypted: (view.getUint16(at + 8, true) & 1) !== 0, size: view.getUint32(at + 24, true),
+        folder: data[at + 46 + nameLength - 1] === 0x2F });
+      at += 46 + nameLength + view.getUint16(at + 30, true) + view.getUint16(at + 32, true);
+    }
+    return entries;
+  },
+
+  // A ZIP read with fflate, bounded by its directory's stated sizes before anything is expanded
+  // (fflate expands a member into a buffer of its stated size, never more): entries as open()
+  // keeps them, or a refusal.
+  async openZip(data, entriesMax, bytesMax, tooBig) {
+    this.unrecognised = false;
+    const directory = this.zipDirectory(data);
+    if (directory === null) {
+      return { refusal: 'it is damaged or cut short (no central directory)' };
+    }
+    if (directory.length > entriesMax) {
+      return { refusal: `it holds more than ${entriesMax} entries` };
+    }
+    if (directory.filter((entry) => !entry.folder).reduce((sum, entry) => sum + entry.size, 0) > bytesMax) {
+      return { refusal: tooBig };
+    }
+    if (directory.some((entry) => entry.encrypted)) {
+      return { refusal: 'it holds encrypted files' };
+    }
+    const fflate = await this.loadZip();
+    const entries = [];
+    const members = fflate.unzipSync(data, {
+      filter: (entry) => {
+        entries.push(entry.name);
+        return true;
+      },
+    });
+    return {
+      entries: entries.map((name) => (name.endsWith('/') ? { kind: this.kinds.DIR, path: name, data: new Uint8Array(0) }
+        : { kind: this.kinds.FILE, path: name, data: members[name] || new Uint8Array(0) })),
+    };
+  },
+
   // Reads the archive at `path` of the module's file system through: a handle, or 0 with
   // this.refusal set, and this.unrecognised when no entry could be listed (no archive format was
   // found, or the archive failed at its start: the library does not tell the two apart). Refused before
@@ -34,8 +116,16 @@ Module.packviewArchives = {
     let archive = null;
     this.unrecognised = true;
     try {
+      const data = FS.readFile(path);
+      if (data[0] === 0x50 && data[1] === 0x4B && (data[2] === 3 || data[2] === 5)) {
+        const zip = await this.openZip(data, entriesMax, bytesMax, tooBig);
+        if (zip.refusal) {
+          return this.refuse(zip.refusal);
+        }
+        return this.hold(zip.entries);
+      }
       const Archive = await this.loadLibrary();
-      archive = await Archive.open(new Blob([FS.readFile(path)]));
+      archive = await Archive.open(new Blob([data]));
       // The worker's own entry list, in the archive's order, with every kind of entry and each
       // size as its header gives it; nothing is decompressed yet.
       // The library lists nothing, without a failure, for a file it cannot read at all.
@@ -57,9 +147,7 @@ Module.packviewArchives = {
         path: entry.path,
         data: entry.fileData || new Uint8Array(0),
       }));
-      const handle = this.next++;
-      this.held.set(handle, entries);
-      return handle;
+      return this.hold(entries);
     } catch (failure) {
       return this.refuse(String(failure && failure.message ? failure.message : failure));
     } finally {
@@ -67,6 +155,12 @@ Module.packviewArchives = {
         await archive.close();
       }
     }
+  },
+
+  hold(entries) {
+    const handle = this.next++;
+    this.held.set(handle, entries);
+    return handle;
   },
 
   refuse(reason) {

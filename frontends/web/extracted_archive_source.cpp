@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "machine/archive_listing.h"
@@ -134,17 +135,24 @@ private:
     std::vector<Member> members_;
 };
 
-// Whether the file begins as a kind of file the program knows is no art (an archive among them).
-bool has_known_signature(const std::string& path) {
+// The kind of file the program knows by the signature the file begins with ("" for none).
+std::string signature_kind(const std::string& path) {
     std::array<std::uint8_t, SIGNATURE_BYTES_MAX> head{};
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
-        return false;
+        return {};
     }
     const ssize_t length = read(fd, head.data(), head.size());
     close(fd);
-    return length > 0 && !other_kind_by_signature(head.data(), static_cast<std::size_t>(length)).empty();
+    return length > 0 ? std::string(other_kind_by_signature(head.data(), static_cast<std::size_t>(length))) : std::string();
 }
+
+bool ends_with(const std::string& text, std::string_view end) {
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// Archives, and the compressed data an archive may be inside (a .tar.gz).
+bool may_be_archive(const std::string& kind) { return ends_with(kind, " archive") || ends_with(kind, " data"); }
 
 ArchiveOpening refusal(std::string reason) {
     ArchiveOpening opening;
@@ -157,6 +165,13 @@ ArchiveOpening refusal(std::string reason) {
 ArchiveOpening open_archive_source(const std::string& path, const ArchiveLimits& limits) {
     const std::uint64_t bytes_max = std::min(limits.decoded_bytes, WEB_PACK_BYTES_MAX);
     const std::string too_big = "it expands to more than " + size_text(bytes_max);
+    // A picture, a program or a document is no archive: libarchive.js is not loaded for it.
+    const std::string kind = signature_kind(path);
+    if (!kind.empty() && !may_be_archive(kind)) {
+        ArchiveOpening opening = refusal("no archive");
+        opening.recognised = false;
+        return opening;
+    }
     const int handle = web_open_archive(path.c_str(), static_cast<int>(ENTRIES_MAX), static_cast<double>(bytes_max),
                                         too_big.c_str());
     if (handle == 0) {
@@ -164,7 +179,7 @@ ArchiveOpening open_archive_source(const std::string& path, const ArchiveLimits&
         // that breaks at its start: one that begins with an archive's (or another kind's)
         // signature is taken as an archive, refused, and anything else as no archive at all.
         ArchiveOpening opening = refusal(taken_text(web_archive_refusal()));
-        opening.recognised = web_archive_unrecognised() == 0 || has_known_signature(path);
+        opening.recognised = web_archive_unrecognised() == 0 || !kind.empty();
         return opening;
     }
     auto archive = std::make_shared<HeldArchive>(handle);

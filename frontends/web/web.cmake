@@ -8,8 +8,8 @@
 #   sw.js, samples/              opened); the service worker that keeps the page for offline use;
 #                                the sample pack, opened when the page names no other
 #
-# Archives are read on the JavaScript side with libarchive.js (frontends/web/archive_extraction.js),
-# which `npm ci` installs into node_modules/.
+# Archives are read on the JavaScript side (frontends/web/archive_extraction.js): ZIPs with fflate,
+# the other kinds with libarchive.js, which `npm ci` installs into node_modules/.
 
 set(PACKVIEW_NODE_MODULES ${CMAKE_SOURCE_DIR}/node_modules CACHE PATH "node_modules holding libarchive.js (npm ci)")
 set(PACKVIEW_LIBARCHIVE_JS ${PACKVIEW_NODE_MODULES}/libarchive.js/dist)
@@ -55,7 +55,7 @@ set_target_properties(packview_page PROPERTIES OUTPUT_NAME packview SUFFIX .js
 target_link_options(packview_page PRIVATE ${PACKVIEW_WEB_LINK_OPTIONS}
   -sENVIRONMENT=web -sMODULARIZE=1 -sEXPORT_NAME=createPackview -sINVOKE_RUN=0
   -sEXPORTED_RUNTIME_METHODS=callMain,FS,stringToUTF8,lengthBytesUTF8
-  -sEXPORTED_FUNCTIONS=_main,_malloc,_free,_packview_web_key,_packview_web_paint,_packview_web_pack_bytes_max)
+  -sEXPORTED_FUNCTIONS=_main,_malloc,_free,_packview_web_key,_packview_web_paint,_packview_web_pack_bytes_max,_packview_web_place,_packview_web_menu_row)
 
 # The renderer for any page: an art file's bytes in, its pixels out, by the art library alone.
 add_executable(packview_render app/web_render.cpp)
@@ -71,6 +71,10 @@ set(PACKVIEW_PAGE_FILES ${CMAKE_SOURCE_DIR}/web/index.html ${CMAKE_SOURCE_DIR}/w
     ${CMAKE_SOURCE_DIR}/web/sw.js ${CMAKE_SOURCE_DIR}/web/packview-render.mjs)
 set(PACKVIEW_LIBARCHIVE_PAGE_FILES ${PACKVIEW_LIBARCHIVE_JS}/libarchive.js ${PACKVIEW_LIBARCHIVE_JS}/worker-bundle.js
     ${PACKVIEW_LIBARCHIVE_JS}/libarchive.wasm ${PACKVIEW_NODE_MODULES}/libarchive.js/LICENSE)
+set(PACKVIEW_FFLATE_FILES ${PACKVIEW_NODE_MODULES}/fflate/umd/index.js ${PACKVIEW_NODE_MODULES}/fflate/LICENSE)
+if(NOT EXISTS ${PACKVIEW_NODE_MODULES}/fflate/umd/index.js)
+  message(FATAL_ERROR "fflate is missing from ${PACKVIEW_NODE_MODULES}: run `npm ci` in ${CMAKE_SOURCE_DIR}")
+endif()
 # The node runner's libarchive.js, beside the page's.
 set(PACKVIEW_LIBARCHIVE_FILES ${PACKVIEW_LIBARCHIVE_PAGE_FILES} ${PACKVIEW_LIBARCHIVE_JS}/libarchive-node.mjs
     ${PACKVIEW_LIBARCHIVE_JS}/worker-bundle-node.mjs)
@@ -84,10 +88,11 @@ list(JOIN sample_names ", " sample_names)
 file(GENERATE OUTPUT ${PACKVIEW_SAMPLE_LIST} CONTENT "[${sample_names}]\n")
 add_custom_target(packview_page_files ALL
   COMMAND ${CMAKE_COMMAND} -E copy_if_different ${PACKVIEW_PAGE_FILES} ${CMAKE_BINARY_DIR}
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/libarchive ${CMAKE_BINARY_DIR}/samples
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/libarchive ${CMAKE_BINARY_DIR}/fflate ${CMAKE_BINARY_DIR}/samples
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${PACKVIEW_FFLATE_FILES} ${CMAKE_BINARY_DIR}/fflate
   COMMAND ${CMAKE_COMMAND} -E copy_if_different ${PACKVIEW_LIBARCHIVE_FILES} ${CMAKE_BINARY_DIR}/libarchive
   COMMAND ${CMAKE_COMMAND} -E copy_if_different ${PACKVIEW_SAMPLE_FILES} ${CMAKE_BINARY_DIR}/samples
-  DEPENDS ${PACKVIEW_PAGE_FILES} ${PACKVIEW_LIBARCHIVE_FILES} ${PACKVIEW_SAMPLE_FILES}
+  DEPENDS ${PACKVIEW_PAGE_FILES} ${PACKVIEW_LIBARCHIVE_FILES} ${PACKVIEW_FFLATE_FILES} ${PACKVIEW_SAMPLE_FILES}
   COMMENT "Copying the page beside the program")
 
 # `cmake --install`: the page as it is served, under share/packview/web.
@@ -97,4 +102,5 @@ install(FILES ${CMAKE_BINARY_DIR}/packview.js ${CMAKE_BINARY_DIR}/packview.wasm 
         ${CMAKE_BINARY_DIR}/packview-render.wasm ${PACKVIEW_PAGE_FILES}
         DESTINATION ${PACKVIEW_WEB_INSTALL_DIR})
 install(FILES ${PACKVIEW_LIBARCHIVE_PAGE_FILES} DESTINATION ${PACKVIEW_WEB_INSTALL_DIR}/libarchive)
+install(FILES ${PACKVIEW_FFLATE_FILES} DESTINATION ${PACKVIEW_WEB_INSTALL_DIR}/fflate)
 install(FILES ${PACKVIEW_SAMPLE_FILES} ${PACKVIEW_SAMPLE_LIST} DESTINATION ${PACKVIEW_WEB_INSTALL_DIR}/samples)

@@ -7,9 +7,16 @@ const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.mjs': 'text/ja
   '.json': 'application/json' };
 
 // Serves the web build in `folder` on a free loopback port, until t's end; resolves to its address.
-export function servePage(t, folder) {
+// `routes` answers paths of its own: {'/path': (request, response) => ...}; `asked` collects the
+// path of every request.
+export function servePage(t, folder, routes = {}, asked = []) {
   const server = createServer((request, response) => {
     const path = decodeURIComponent(new URL(request.url, 'http://localhost').pathname);
+    asked.push(path);
+    if (routes[path]) {
+      routes[path](request, response);
+      return;
+    }
     const file = join(folder, path.endsWith('/') ? `${path}index.html` : path);
     if (!file.startsWith(folder) || !existsSync(file) || !statSync(file).isFile()) {
       response.writeHead(404).end();

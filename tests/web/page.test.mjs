@@ -1,79 +1,17 @@
 // The page in the system's Chromium (headless, driven by playwright-core): the sample pack
 // dropped on it is shown pixel for pixel as the native headless pictures of the same keys show
-// it; nothing is logged as an error; a hostile archive gives a message and leaves the page
-// working; once loaded, the page opens without a network.
+// it, and Escape in the menu starts the program again; nothing is logged as an error; a file that
+// is no art and a hostile archive give a message and leave the page working; once loaded, the
+// page opens without a network and keeps none of the packs it was given.
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import { readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 
-import { chromium } from 'playwright-core';
-
-import { CHROMIUM_ARGS, chromiumPath, servePage } from './browser.mjs';
-import { NATIVE, SAMPLES, WEB_BUILD, runHeadless, sampleFiles, scratchFolder, zipArchive } from './support.mjs';
-
-let browser;
-before(async () => {
-  browser = await chromium.launch({ executablePath: chromiumPath(), args: CHROMIUM_ARGS });
-});
-after(async () => { await browser?.close(); });
-
-// A page whose console errors and uncaught exceptions are collected.
-async function openPage(t, address) {
-  const context = await browser.newContext({ viewport: { width: 1400, height: 1000 } });
-  t.after(() => context.close());
-  const page = await context.newPage();
-  const errors = [];
-  page.on('console', (message) => {
-    if (message.type() === 'error') {
-      errors.push({ text: message.text(), from: message.location().url });
-    }
-  });
-  page.on('pageerror', (failure) => errors.push({ text: failure.message, from: 'an uncaught exception' }));
-  await page.goto(address);
-  return { context, page, errors };
-}
-
-// Drops files on the page as a user's drag and drop does: one drop event with a DataTransfer.
-async function dropFiles(page, files) {
-  const payload = files.map(({ name, data }) => ({ name, bytes: [...data] }));
-  await page.evaluate((dropped) => {
-    const transfer = new DataTransfer();
-    for (const { name, bytes } of dropped) {
-      transfer.items.add(new File([new Uint8Array(bytes)], name));
-    }
-    document.querySelector('main').dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
-  }, payload);
-}
-
-// How many of the canvas's pixels differ from the PNG's (both read back in the page).
-function differingPixels(page, png) {
-  return page.evaluate(async (base64) => {
-    const picture = new Image();
-    picture.src = `data:image/png;base64,${base64}`;
-    await picture.decode();
-    const canvas = document.querySelector('canvas');
-    if (picture.width !== canvas.width || picture.height !== canvas.height) {
-      return `size ${canvas.width}x${canvas.height}, picture ${picture.width}x${picture.height}`;
-    }
-    const scratch = new OffscreenCanvas(picture.width, picture.height).getContext('2d');
-    scratch.drawImage(picture, 0, 0);
-    const want = scratch.getImageData(0, 0, picture.width, picture.height).data;
-    const shown = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
-    let differing = 0;
-    for (let i = 0; i < want.length; i += 4) {
-      if (want[i] !== shown[i] || want[i + 1] !== shown[i + 1] || want[i + 2] !== shown[i + 2]) {
-        differing++;
-      }
-    }
-    return differing;
-  }, png.toString('base64'));
-}
-
-// Waits until the program waits for a key with none pending; it is held there.
-const settle = (page) => page.evaluate(() => window.packview.nextIdle());
-const goOn = (page) => page.evaluate(() => window.packview.resume());
+import { servePage } from './browser.mjs';
+import { differingPixels, dropFiles, goOn, openPage, settle } from './page_support.mjs';
+import { NATIVE, SAMPLES, SOURCE_DIR, WEB_BUILD, runHeadless, sampleFiles, scratchFolder, zipArchive } from './support.mjs';
 
 test('the dropped sample pack shows as the native headless pictures of the same keys', async (t) => {
   const steps = ['ArrowDown', 'Enter', 'End', 'Escape'];
@@ -95,29 +33,52 @@ test('the dropped sample pack shows as the native headless pictures of the same 
     await settle(page);
     assert.equal(await differingPixels(page, native.files.get(pictures[i + 1])), 0, `after ${key}`);
   }
+  // Escape in the menu: the banner for a moment, then the program again, at its menu.
   await goOn(page);
   await page.keyboard.press('Escape');
   await page.waitForFunction(() => window.packview.state === 'ended');
-  assert.match(await page.locator('#status').textContent(), /packview 1\.0\.0 - ANSI art pack viewer[^\n]*\npackview ended \(exit code 0\)/);
+  assert.match(await page.locator('#status').textContent(), /^packview 1\.0\.0 - ANSI art pack viewer.* \(starting again\)$/);
+  await page.waitForFunction(() => window.packview.state === 'running', null, { timeout: 10000 });
+  await settle(page);
+  assert.equal(await differingPixels(page, native.files.get(pictures[0])), 0, 'the menu again');
   assert.deepEqual(errors, []);
 });
 
-test('the canvas is the picture, scaled by a whole multiple', async (t) => {
+// A whole multiple where it fills most of the room; on a phone a fraction, sampled to the nearest
+// pixel; the canvas in the same place whatever the status lines say.
+test('the canvas is the picture, scaled by a whole multiple or, on a small screen, a fraction', async (t) => {
   const address = await servePage(t, WEB_BUILD);
-  for (const [query, width] of [['', 640], ['?font-width=9', 720]]) {
-    const { page } = await openPage(t, address + query);
+  for (const [query, width, viewport] of [['', 640, { width: 1700, height: 1100 }], ['?font-width=9', 720, { width: 1800, height: 1100 }],
+    ['', 640, { width: 390, height: 844 }]]) {
+    const { page } = await openPage(t, address + query, { viewport });
     await settle(page);
-    const shape = await page.evaluate(() => {
+    const shape = () => page.evaluate(() => {
       const canvas = document.querySelector('canvas');
       const shown = canvas.getBoundingClientRect();
       return { width: canvas.width, height: canvas.height, scale: shown.width * devicePixelRatio / canvas.width,
-        upright: shown.height * devicePixelRatio / canvas.height, focused: document.activeElement === canvas };
+        upright: shown.height * devicePixelRatio / canvas.height, focused: document.activeElement === canvas,
+        room: canvas.parentElement.getBoundingClientRect().width, left: shown.left, top: shown.top,
+        sampling: getComputedStyle(canvas).imageRendering };
     });
-    assert.equal(shape.width, width);
-    assert.equal(shape.height, 400);
-    assert.ok(Number.isInteger(shape.scale) && shape.scale >= 1, `scale ${shape.scale}`);
-    assert.equal(shape.upright, shape.scale);
-    assert.ok(shape.focused, 'the canvas has the keyboard');
+    const before = await shape();
+    assert.equal(before.width, width);
+    assert.equal(before.height, 400);
+    assert.ok(Math.abs(before.upright - before.scale) < 0.01, `${before.scale} and ${before.upright}`);
+    assert.equal(before.sampling, 'pixelated');
+    if (viewport.width > 800) {
+      assert.ok(Number.isInteger(before.scale) && before.scale >= 2, `scale ${before.scale} at ${viewport.width}`);
+    } else {
+      assert.ok(before.scale < 1 && Math.abs(before.scale * width - before.room) < 1, `scale ${before.scale} in ${before.room}`);
+    }
+    assert.ok(before.focused, 'the canvas has the keyboard');
+    // Long messages in both status lines move nothing.
+    await page.evaluate(() => {
+      document.getElementById('status').textContent = 'x '.repeat(400);
+      document.getElementById('now').textContent = 'y '.repeat(400);
+    });
+    const after = await shape();
+    assert.deepEqual([after.left, after.top, after.scale], [before.left, before.top, before.scale]);
+    await goOn(page);
   }
 });
 
@@ -130,8 +91,14 @@ test('a hostile archive gives a message and leaves the page working', async (t) 
     // 128 MiB of zeros in a ZIP of 128 KiB: refused from its listing, before anything is expanded.
     { name: 'BOMB.ZIP', data: zipArchive([{ name: 'ZEROS.ANS', data: Buffer.alloc(128 << 20) }]), says: /^packview: BOMB\.ZIP: it expands to more than 64 MiB$/ },
     { name: 'CUT.ZIP', data: whole.subarray(0, whole.length >> 1), says: /^packview: CUT\.ZIP: \S/ },
+    // A 7z of 100 MiB of zeros (15 KB): refused from its listing too.
+    { name: 'ZEROS.7Z', data: readFileSync(join(SOURCE_DIR, 'tests', 'fixtures', 'web', 'ZEROS.7Z')), says: /^packview: ZEROS\.7Z: it expands to more than 64 MiB$/ },
+    // A picture: the native message, not a trap of the WebAssembly.
+    { name: 'PICTURE.PNG', data: readFileSync(join(SOURCE_DIR, 'docs', 'pictures', 'menu.png')), says: /^packview: PICTURE\.PNG: not an art file or archive$/ },
     // No archive at all: shown as one art file, as the native program shows it.
     { name: 'NOISE.ZIP', data: Buffer.from(Array.from({ length: 4096 }, (_, i) => 32 + ((i * 7919) % 95))), says: null },
+    // Names the module's own file system has too.
+    { name: 'dev', data: readFileSync(join(SAMPLES, 'TINY.LIT')), says: null },
   ];
   for (const { name, data, says } of cases) {
     await dropFiles(page, [{ name, data }]);
@@ -147,16 +114,35 @@ test('a hostile archive gives a message and leaves the page working', async (t) 
     await settle(page);
     await goOn(page);
   }
+  // A folder named tmp, and one without art: the native message.
+  await page.evaluate(async (bytes) => window.packview.open([new File([new Uint8Array(bytes)], 'TINY.LIT')], 'tmp'), [...readFileSync(join(SAMPLES, 'TINY.LIT'))]);
+  await settle(page);
+  await goOn(page);
+  await page.evaluate(() => window.packview.open([new File(['notes'], 'notes.md')], 'empty'));
+  await page.waitForFunction(() => /no art files in empty \(it looks for \*\.LIT/.test(document.getElementById('status').textContent));
   // libarchive's own diagnostics, from the worker it runs in, are its errors: the page logs none.
   assert.deepEqual(errors.filter(({ from }) => !from.endsWith('/libarchive/worker-bundle.js')), []);
 });
 
-test('once loaded, the page opens without a network', async (t) => {
-  const { context, page } = await openPage(t, await servePage(t, WEB_BUILD));
+test('once loaded, the page opens without a network, and keeps no pack of ?pack=', async (t) => {
+  const address = await servePage(t, WEB_BUILD, {
+    '/packs/ONE.ZIP': (request, response) => response.writeHead(200, { 'Content-Type': 'application/zip' }).end(zipArchive(sampleFiles().slice(0, 2))),
+  });
+  const { context, page } = await openPage(t, address);
   await settle(page);
   await page.evaluate(() => navigator.serviceWorker.ready);
+  await goOn(page);
+  // A pack of ?pack=, fetched once the worker controls the page.
+  await page.goto(`${address}?pack=packs/ONE.ZIP`);
+  await settle(page);
+  assert.equal(await page.evaluate(() => navigator.serviceWorker.controller !== null), true);
+  assert.equal(await page.evaluate(() => window.packview.catalogue.length), 2);
+  const kept = await page.evaluate(async () => (await (await caches.open('packview')).keys()).map((request) => new URL(request.url).pathname));
+  assert.ok(kept.includes('/packview.wasm') && kept.includes('/fflate/index.js'), kept.join(' '));
+  assert.deepEqual(kept.filter((path) => path.startsWith('/packs/')), []);
+  await goOn(page);
   await context.setOffline(true);
-  await page.reload();
+  await page.goto(address);
   await settle(page);
   assert.equal(await page.evaluate(() => window.packview.state), 'running');
 });
@@ -203,7 +189,7 @@ function binaryText(seed) {
   return cells;
 }
 
-test('the play button beside the file\'s name plays it as the native playback shows it', async (t) => {
+test('Play plays the chosen file as the native playback shows it, and Esc after it brings the menu back', async (t) => {
   const folder = scratchFolder(t);
   const files = [{ name: 'ONE.BIN', data: binaryText(1) }, { name: 'TWO.BIN', data: binaryText(2) }];
   for (const { name, data } of files) {
@@ -212,8 +198,7 @@ test('the play button beside the file\'s name plays it as the native playback sh
   const play = ['--play', '--baud', '0'];
   const alone = runHeadless([...NATIVE, ...play], 'snap key:x', join(folder, 'TWO.BIN'), join(folder, 'alone'));
   const chosen = runHeadless([...NATIVE, ...play, '--match', 'TWO.BIN'], 'snap key:x', folder, join(folder, 'chosen'));
-  const menu = runHeadless(NATIVE, 'snap Esc', join(folder, 'TWO.BIN'), join(folder, 'menu'));
-  for (const run of [alone, chosen, menu]) {
+  for (const run of [alone, chosen]) {
     assert.equal(run.status, 0, run.stderr);
   }
   assert.ok(alone.files.get('0001.png').equals(chosen.files.get('0001.png')));
@@ -221,31 +206,34 @@ test('the play button beside the file\'s name plays it as the native playback sh
   const { page, errors } = await openPage(t, `${await servePage(t, WEB_BUILD)}?baud=0`);
   await settle(page);
   await goOn(page);
-  // One file: its name, and the play button beside it.
-  await dropFiles(page, files.slice(1));
-  await settle(page);
-  assert.equal(await page.locator('#now-name').textContent(), 'TWO.BIN');
-  assert.ok(await page.locator('#now-files').isHidden());
-  await goOn(page);
-  await page.locator('#play').click();
-  await settle(page);
-  assert.equal(await differingPixels(page, alone.files.get('0001.png')), 0, 'the file played');
-  assert.ok(await page.locator('#play-keys').isVisible());
-  await goOn(page);
-  await page.locator('#menu').click();
-  await settle(page);
-  assert.equal(await differingPixels(page, menu.files.get('0001.png')), 0, 'back to the menu');
-  assert.ok(await page.locator('#play-keys').isHidden());
-  await goOn(page);
-  // A folder: its files to choose from.
+  // The file highlighted in the menu is the one Play plays.
   await dropFiles(page, files);
   await settle(page);
   await goOn(page);
-  assert.deepEqual(await page.locator('#now-files option').allTextContents(), ['ONE.BIN', 'TWO.BIN']);
-  await page.locator('#now-files').selectOption('TWO.BIN');
+  await page.keyboard.press('ArrowDown');
+  await page.waitForFunction(() => window.packview.place && window.packview.place.entry === 2);
   await page.locator('#play').click();
   await settle(page);
   assert.equal(await differingPixels(page, chosen.files.get('0001.png')), 0, 'the chosen file played');
+  assert.match(page.url(), /[?&]file=TWO\.BIN&play$/);
+  assert.match(await page.locator('#now').textContent(), /^Playing TWO\.BIN/);
+  // A key at the end leaves the playback; the menu comes back.
+  await goOn(page);
+  await page.keyboard.press('x');
+  await page.waitForFunction(() => window.packview.state === 'ended');
+  await page.waitForFunction(() => window.packview.state === 'running', null, { timeout: 10000 });
+  await settle(page);
+  assert.doesNotMatch(page.url(), /play/);
   await goOn(page);
   assert.deepEqual(errors, []);
+});
+
+// The speed of ?baud= goes through the program's own command line, which refuses one too fast.
+test('?baud= is read by the command line\'s parser', async (t) => {
+  const { page } = await openPage(t, `${await servePage(t, WEB_BUILD)}?baud=99999999`);
+  await settle(page);
+  await goOn(page);
+  await page.locator('#play').click();
+  await page.waitForFunction(() => window.packview.state === 'refused');
+  assert.match(await page.locator('#status').textContent(), /^packview: --baud takes bits a second from 0 \(at once\) to \d+, not '99999999'/);
 });
