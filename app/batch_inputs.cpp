@@ -8,19 +8,11 @@
 #include <system_error>
 
 #include "app/archive_members.h"
+#include "core/art_format.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr std::array<std::string_view, 14> ART_EXTENSIONS = {"LIT", "ANS", "ASC", "ICE", "DIZ", "NFO", "TXT",
-                                                             "BIN", "XB",  "PCB", "ADF", "IDF", "AVT", "TND"};
-
-bool same_ignoring_case(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
-           });
-}
 
 bool is_hidden(const fs::path& name) {
     const std::string text = name.filename().string();
@@ -51,7 +43,7 @@ std::vector<fs::path> art_files_under(const fs::path& folder, std::string& reaso
         // A link to a regular file counts as the file; linked folders are not followed (the
         // iterator does not by default), so no link can make the walk go round.
         if (entry.is_regular_file(error) && has_art_extension(entry.path().filename().string())) {
-            found.push_back(fs::relative(entry.path(), folder, error));
+            found.push_back(entry.path().lexically_relative(folder));  // the walk's paths start with folder
         }
     }
     std::sort(found.begin(), found.end());
@@ -123,9 +115,7 @@ bool has_art_extension(std::string_view name) {
     if (dot == std::string_view::npos || dot == 0) {
         return false;
     }
-    const std::string_view extension = name.substr(dot + 1);
-    return std::any_of(ART_EXTENSIONS.begin(), ART_EXTENSIONS.end(),
-                       [&](std::string_view known) { return same_ignoring_case(known, extension); });
+    return format_named_by_extension(name).has_value();
 }
 
 std::string contained_path(std::string_view member_path) {
