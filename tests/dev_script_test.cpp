@@ -190,6 +190,7 @@ TEST(DevScriptTest, TheListsHoldEveryPackageTheTestsUse) {
         {"TEST_PACKAGES", "dpkg-dev", "the Debian package's check"},
         {"TEST_PACKAGES", "lintian", "the Debian package's check"},
         {"TEST_PACKAGES", "xvfb", "the window's tests under X"},
+        {"TEST_PACKAGES", "pngcheck", "the PNG writer's test"},
         {"TEST_PACKAGES", "clang", "the fuzz targets"},
         {"WEB_PACKAGES", "chromium", "the page's tests"},
         {"WEB_PACKAGES", "emscripten", "the web build"},
