@@ -204,7 +204,7 @@ int run_one_render(const CommandLine& line) {
     if (!data) {
         return fail(shown_name(file) + ": " + reason);
     }
-    if (!write_render_output(line.render_output, *data, reason)) {
+    if (!write_render_output(line.render_output, *data, reason, line.sync)) {
         return fail(output_name + ": " + reason);
     }
     bool noted = true;
@@ -226,6 +226,7 @@ int run_render_command(const CommandLine& line) {
     settings.extension = line.render_format;
     settings.jobs = line.jobs;
     settings.quiet = line.quiet;
+    settings.sync = line.sync;
     return run_batch_render(settings, [&line](const BatchItem& item, const std::vector<std::uint8_t>* bytes, std::string& reason,
                                               std::vector<std::string>& notes) -> std::optional<std::string> {
         return bytes != nullptr ? render_member(line, item, *bytes, notes, reason) : render_host_file(line, item.host_path, notes, reason);
