@@ -153,7 +153,7 @@ TEST(BatchRenderTest, ArchiveBeyondThePackBoundsIsAFailure) {
     const test_support::RunResult run = test_support::run_packview(
         {"--render", (directory / "GOOD.ANS").string(), (directory / "HOSTILE.7Z").string(), "-o", out.string(), "--to", "bin"});
     EXPECT_EQ(run.status, 1) << run.err;
-    EXPECT_NE(run.err.find("HOSTILE.7Z: member ART.ANS needs more memory than an archive may use (limit 64 MiB)"), std::string::npos)
+    EXPECT_NE(run.err.find("HOSTILE.7Z: ART.ANS: needs more memory than an archive may use (limit 64 MiB)"), std::string::npos)
         << run.err;
     EXPECT_NE(run.err.find("1 file rendered, 1 failed"), std::string::npos) << run.err;
 #if !defined(__SANITIZE_ADDRESS__)  // the address sanitizer's shadow memory counts as resident
