@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <iostream>
 #include <mutex>
+#include <new>
 #include <set>
 #include <system_error>
 #include <thread>
@@ -262,34 +263,45 @@ public:
     unsigned threads() const { return settings_.jobs; }
 
     RunEnd run(const std::set<std::size_t>& refused, const StopSignals& signals) {
+        // The reader first: the threads that render are as many of those asked for as start.
+        std::thread reader;
+        try {
+            reader = std::thread([this, &refused] { read(refused); });
+        } catch (const std::system_error& error) {
+            return {0, "cannot start a thread: " + error.code().message()};
+        }
         std::vector<std::thread> workers;
         std::string refusal;
         for (unsigned i = 0; i < threads(); ++i) {
             try {
-                workers.emplace_back([this] { work(); });
+                workers.emplace_back([this, i] { work(i); });
             } catch (const std::system_error& error) {
                 refusal = error.code().message();
                 break;
             }
         }
-        std::thread reader;
-        if (!workers.empty()) {
-            try {
-                reader = std::thread([this, &refused] { read(refused); });
-            } catch (const std::system_error& error) {
-                refusal = error.code().message();
-            }
-        }
-        if (!reader.joinable()) {
+        if (workers.empty()) {
+            stopped_ = true;
             queue_.close(true);
-            for (std::thread& worker : workers) {
-                worker.join();
-            }
+            reader.join();
             return {0, "cannot start a thread: " + refusal};
         }
-        if (workers.size() < threads()) {
-            reporter_.line("-j " + std::to_string(threads()) + ": started " + std::to_string(workers.size()) +
-                           (workers.size() == 1 ? " thread" : " threads") + " (" + refusal + ")");
+        // Where threads ran out, memory has too: a third of those started go on, so that what
+        // they need to render is there.
+        const std::size_t kept = workers.size() == threads() ? workers.size() : std::max<std::size_t>(1, workers.size() / 3);
+        {
+            std::lock_guard lock(gate_mutex_);
+            kept_ = kept;
+            gate_open_ = true;
+        }
+        gate_.notify_all();
+        for (std::size_t i = kept; i < workers.size(); ++i) {
+            workers[i].join();
+        }
+        workers.resize(kept);
+        if (kept < threads()) {
+            reporter_.line("-j " + std::to_string(threads()) + ": rendering on " + std::to_string(kept) +
+                           (kept == 1 ? " thread" : " threads") + " (more cannot be started: " + refusal + ")");
         }
         const int signal_number = wait(signals);
         if (signal_number != 0) {
@@ -392,9 +404,21 @@ private:
         }
     }
 
-    void work() {
+    // Worker `index`, once the run knows how many go on.
+    void work(std::size_t index) {
+        {
+            std::unique_lock lock(gate_mutex_);
+            gate_.wait(lock, [&] { return gate_open_; });
+            if (index >= kept_) {
+                return;
+            }
+        }
         while (std::optional<Job> job = queue_.pop()) {
-            render_job(*job);
+            try {
+                render_job(*job);
+            } catch (const std::bad_alloc&) {
+                report(job->item, false, std::strerror(ENOMEM));
+            }
         }
     }
 
@@ -406,7 +430,15 @@ private:
         }
         std::string reason;
         std::vector<std::string> notes;
-        const std::optional<std::string> output = render_(item, job.bytes ? &*job.bytes : nullptr, reason, notes);
+        std::optional<std::string> output;
+        try {
+            output = render_(item, job.bytes ? &*job.bytes : nullptr, reason, notes);
+        } catch (const std::bad_alloc&) {
+            // Memory runs short (many threads under a limit): this file fails, the others go on.
+            output.reset();
+            notes.clear();
+            reason = std::strerror(ENOMEM);
+        }
         if (stopped_) {
             return;  // stopped meanwhile: nothing more is written
         }
@@ -465,6 +497,10 @@ private:
     std::size_t finished_ = 0;
     const int finished_fd_;
     std::atomic<bool> stopped_{false};
+    std::mutex gate_mutex_;
+    std::condition_variable gate_;
+    bool gate_open_ = false;
+    std::size_t kept_ = 0;
 };
 
 }  // namespace
