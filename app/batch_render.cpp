@@ -460,13 +460,13 @@ private:
     bool write_output(const std::string& name, const std::string& data, std::string& reason) const {
         const std::size_t slash = name.rfind('/');
         if (slash == std::string::npos) {
-            return write_whole_file_at(output_fd_, name, data, mode_, reason);
+            return write_whole_file_at(output_fd_, name, data, mode_, reason, settings_.sync);
         }
         const int folder = open_folder_beneath(output_fd_, std::string_view(name).substr(0, slash), reason);
         if (folder < 0) {
             return false;
         }
-        const bool written = write_whole_file_at(folder, name.substr(slash + 1), data, mode_, reason);
+        const bool written = write_whole_file_at(folder, name.substr(slash + 1), data, mode_, reason, settings_.sync);
         close(folder);
         return written;
     }

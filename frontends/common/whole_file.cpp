@@ -76,7 +76,8 @@ int create_temporary(int folder_fd, std::string& name) {
 
 }  // namespace
 
-bool write_whole_file_at(int folder_fd, const std::string& name, std::string_view data, mode_t mode, std::string& reason) {
+bool write_whole_file_at(int folder_fd, const std::string& name, std::string_view data, mode_t mode, std::string& reason,
+                         bool sync) {
     std::string temporary;
     const int fd = create_temporary(folder_fd, temporary);
     if (fd < 0) {
@@ -87,8 +88,9 @@ bool write_whole_file_at(int folder_fd, const std::string& name, std::string_vie
     if (error == 0 && fchmod(fd, mode) != 0) {
         error = errno;
     }
-    // A full disk may show only here, when the file system writes out what it held back.
-    if (error == 0 && fsync(fd) != 0) {
+    // Asked for, the bytes reach the disk before the rename (a full disk may show only here);
+    // without it the rename still makes the file appear whole or not at all.
+    if (error == 0 && sync && fsync(fd) != 0) {
         error = errno;
     }
     if (close(fd) != 0 && error == 0) {
@@ -105,7 +107,7 @@ bool write_whole_file_at(int folder_fd, const std::string& name, std::string_vie
     return true;
 }
 
-bool write_whole_file(const std::string& path, std::string_view data, mode_t mode, std::string& reason) {
+bool write_whole_file(const std::string& path, std::string_view data, mode_t mode, std::string& reason, bool sync) {
     const std::filesystem::path target(path);
     const std::string folder = target.has_parent_path() ? target.parent_path().string() : std::string(".");
     const int folder_fd = open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
@@ -113,7 +115,7 @@ bool write_whole_file(const std::string& path, std::string_view data, mode_t mod
         reason = std::strerror(errno);
         return false;
     }
-    const bool written = write_whole_file_at(folder_fd, target.filename().string(), data, mode, reason);
+    const bool written = write_whole_file_at(folder_fd, target.filename().string(), data, mode, reason, sync);
     close(folder_fd);
     return written;
 }
