@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "machine/archive_isolation.h"
 #include "machine/archive_listing.h"
 #include "machine/archive_source.h"
 #include "machine/dos_files.h"
@@ -213,4 +214,15 @@ ArchiveOpening open_archive_source(const std::string& path, const ArchiveLimits&
 
 ArchiveOpening open_archive_source(int, const ArchiveLimits&) {
     return refusal("an archive is opened by its path here");
+}
+
+// The WebAssembly builds start no child processes: a batch's archive (which libarchive, not
+// loaded here, would have to read) is listed in the process.
+ArchiveListing list_archive_bounded(const ArchiveLibrary& library, const std::shared_ptr<ArchiveFile>& file,
+                                    const ArchiveLimits& limits) {
+    std::vector<ListedMember> members;
+    ArchiveListing listing =
+        list_archive(library, file, limits, [&](ListedMember&& member) { members.push_back(std::move(member)); });
+    listing.members = std::move(members);
+    return listing;
 }

@@ -40,6 +40,9 @@ set(PACKVIEW_WEB_LINK_OPTIONS
 
 # The node runner: packview's own main, the host's files through node (NODERAWFS).
 target_link_libraries(packview PRIVATE packview_web)
+# The Linux calls of the batch writer that emscripten's C library lacks, in both programs.
+set(PACKVIEW_WEB_SYSTEM_CALLS ${CMAKE_SOURCE_DIR}/frontends/web/web_system_calls.cpp)
+target_sources(packview PRIVATE ${PACKVIEW_WEB_SYSTEM_CALLS})
 set(PACKVIEW_NODE_FILES_JS ${CMAKE_SOURCE_DIR}/frontends/web/node_files.js)
 set_target_properties(packview PROPERTIES OUTPUT_NAME packview-headless SUFFIX .js
                       LINK_DEPENDS "${PACKVIEW_ARCHIVE_JS};${PACKVIEW_PROGRAM_END_JS};${PACKVIEW_NODE_FILES_JS}")
@@ -48,7 +51,7 @@ target_link_options(packview PRIVATE ${PACKVIEW_WEB_LINK_OPTIONS}
   -sENVIRONMENT=node -sNODERAWFS=1 -sWASM_ASYNC_COMPILATION=0 "SHELL:--pre-js ${PACKVIEW_NODE_FILES_JS}")
 
 # The page's program.
-add_executable(packview_page app/web_main.cpp)
+add_executable(packview_page app/web_main.cpp ${PACKVIEW_WEB_SYSTEM_CALLS})
 target_link_libraries(packview_page PRIVATE packview_app packview_web)
 set_target_properties(packview_page PROPERTIES OUTPUT_NAME packview SUFFIX .js
                       LINK_DEPENDS "${PACKVIEW_ARCHIVE_JS};${PACKVIEW_PROGRAM_END_JS}")

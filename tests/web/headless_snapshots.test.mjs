@@ -1,7 +1,6 @@
 // The WebAssembly build under node runs packview's own command line: the same key script gives
 // byte for byte the same JSON snapshots and exit status as the native build, over a folder pack,
-// a ZIP of it (read by libarchive.js, which the WebAssembly build reads archives with) and one
-// art file; a broken archive is refused by both.
+// a ZIP of it (read by fflate, which the WebAssembly build reads ZIPs with) and one art file.
 import assert from 'node:assert/strict';
 import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
@@ -59,16 +58,18 @@ test('one art file', (t) => {
   }
 });
 
-test('a truncated ZIP is refused by both, before the program starts', (t) => {
+// The native reader shows the members before the damage; the WebAssembly build's (fflate, which
+// needs the ZIP's directory at its end) refuses the archive, saying why.
+test('a truncated ZIP: natively the members before the damage, under node refused before the program starts', (t) => {
   const folder = scratchFolder(t);
   const whole = zipArchive(sampleFiles());
   const archive = join(folder, 'CUT.ZIP');
   writeFileSync(archive, whole.subarray(0, Math.floor(whole.length / 2)));
   const [native, web] = bothRuns(t, archive, 'snap');
-  assert.equal(native.status, 2);
+  assert.equal(native.status, 124, native.stderr);
+  assert.match(native.stderr, /^packview: .*CUT\.ZIP: left out \S+ and what follows: /);
   assert.equal(web.status, 2);
-  assert.match(native.stderr, /^packview: .*CUT\.ZIP: /);
-  assert.match(web.stderr, /^packview: .*CUT\.ZIP: /);
+  assert.match(web.stderr, /^packview: .*CUT\.ZIP: it is damaged or cut short \(no central directory\)\n$/);
   assert.equal(web.files.size, 0);
 });
 
