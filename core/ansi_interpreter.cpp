@@ -16,8 +16,9 @@ constexpr std::uint8_t TAB = 0x09;
 constexpr std::uint8_t BACKSPACE = 0x08;
 constexpr std::uint8_t LINE_FEED = 0x0A;
 constexpr std::uint8_t CARRIAGE_RETURN = 0x0D;
-constexpr std::uint16_t LAST_TAB_STOP = 72;
 constexpr std::uint16_t TAB_WIDTH = 8;
+// The last tab stop: 72 on an 80-column page.
+constexpr std::uint16_t TABS_FROM_END = 8;
 
 // What each colour value does to the attribute, as bits kept and bits set; 7 (negative image)
 // exchanges fields and is handled on its own.
@@ -70,7 +71,7 @@ void put_page_char(CursorWriter& w, std::uint8_t ch) {
 }
 
 void tab(CursorWriter& w) {
-    if (w.column < LAST_TAB_STOP) {
+    if (w.column + TABS_FROM_END < w.columns) {
         w.column = static_cast<std::uint16_t>((w.column / TAB_WIDTH + 1) * TAB_WIDTH);
     }
 }
@@ -82,9 +83,9 @@ std::uint16_t count_parameter(const AnsiParser& sequence) {
 }
 
 void cursor_position(CursorWriter& w, const AnsiParser& sequence) {
-    const std::uint16_t row = sequence.parameter(1) == 0 ? 1 : sequence.parameter(1);
+    const CursorRow row = sequence.parameter(1) == 0 ? 1 : sequence.parameter(1);
     const std::uint16_t column = sequence.parameter(2) == 0 ? 1 : sequence.parameter(2);
-    w.column = std::min<std::uint16_t>(column, SCREEN_COLUMNS);
+    w.column = std::min(column, w.columns);
     cursor_to_row(w, std::min(row, last_cursor_row(w)));
 }
 
@@ -193,13 +194,13 @@ struct PageWriterEvents {
         const std::uint16_t n = count_parameter(parsed);
         switch (final_byte) {
         case 'A':
-            cursor_to_row(w, w.row > n ? static_cast<std::uint16_t>(w.row - n) : 1);
+            cursor_to_row(w, w.row > n ? w.row - n : 1);
             break;
         case 'B':
-            cursor_to_row(w, static_cast<std::uint16_t>(std::min<unsigned>(w.row + n, last_cursor_row(w))));
+            cursor_to_row(w, std::min<CursorRow>(w.row + n, last_cursor_row(w)));
             break;
         case 'C':
-            w.column = static_cast<std::uint16_t>(std::min<unsigned>(w.column + n, SCREEN_COLUMNS));
+            w.column = static_cast<std::uint16_t>(std::min<unsigned>(w.column + n, w.columns));
             break;
         case 'D':
             w.column = w.column > n ? static_cast<std::uint16_t>(w.column - n) : 1;

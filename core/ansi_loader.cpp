@@ -34,7 +34,7 @@ struct StreamTail {
 
 void load_ansi(ArtReader& reader, Art& art) {
     AnsiRenderer renderer;
-    begin_ansi_render(renderer, art.page);
+    begin_ansi_render(renderer, start_art_page(art, text_page_columns(art)));
     StreamTail tail;
     for (std::span<const std::uint8_t> block = reader.next_block(); !block.empty(); block = reader.next_block()) {
         tail.keep(block);
@@ -42,7 +42,7 @@ void load_ansi(ArtReader& reader, Art& art) {
         finish_ansi_block(renderer);
     }
     const CursorWriter& w = renderer.writer;
-    art.width = SCREEN_COLUMNS;
+    art.width = art.page.columns();
     art.height = w.rows_used;
     art.drawn_height = last_drawn_row(w);
     art.rows_below = drawn_rows_below(w);

@@ -48,19 +48,45 @@ bool draws_at_cursor(ArtFormat format) {
 }
 
 void add_notes(Art& art) {
-    if (art.width > SCREEN_COLUMNS) {
-        art.notes.push_back({ArtNoteKind::wider_than_page, static_cast<std::uint64_t>(art.width)});
+    if (art.width > art.page.columns()) {
+        art.notes.push_back({ArtNoteKind::wider_than_page, static_cast<std::uint64_t>(art.width),
+                             static_cast<std::uint64_t>(art.page.columns())});
     }
     // Lines held back went on below the page's last usable row, wherever the cursor ended.
     if (art.rows_below > 0) {
-        art.notes.push_back({ArtNoteKind::taller_than_page, static_cast<std::uint64_t>(art.page.rows() - 1) + art.rows_below});
+        const auto usable = static_cast<std::uint64_t>(art.page.rows() - 1);
+        art.notes.push_back({ArtNoteKind::taller_than_page, usable + art.rows_below, usable});
     }
 }
 
 }  // namespace
 
+CellPage& start_art_page(Art& art, int columns) {
+    if (art.size.fit == PageFit::viewer) {
+        art.page.clear();
+        return art.page;
+    }
+    const int width = std::clamp(columns, 1, OWN_PAGE_MAX_COLUMNS);
+    const auto rows = std::min<std::uint64_t>(static_cast<std::uint64_t>(std::max(art.size.rows, 1)),
+                                              OWN_PAGE_MAX_CELLS / static_cast<std::uint64_t>(width));
+    // One row more, which stays blank, as the viewer's page's last row.
+    art.page = CellPage::growing(width, static_cast<int>(rows) + 1);
+    return art.page;
+}
+
+int text_page_columns(const Art& art) {
+    if (art.size.fit == PageFit::viewer) {
+        return SCREEN_COLUMNS;
+    }
+    if (const int record = sauce_text_width(art.sauce); record > 0) {
+        return record;
+    }
+    return art.size.text_columns > 0 ? art.size.text_columns : SCREEN_COLUMNS;
+}
+
 ArtKind read_art_kind(ByteSource& source, std::string_view name) {
     ArtKind kind;
+    kind.lit = always_ansi(name);
     const std::optional<std::uint64_t> size = source.size();
     if (always_ansi(name) || !size) {
         kind.content_end = size.value_or(UNKNOWN_END);
@@ -92,6 +118,10 @@ ArtKind read_art_kind(ByteSource& source, std::string_view name) {
 void load_art_of_kind(ByteSource& source, const ArtKind& kind, Art& art) {
     art.format = kind.format;
     art.sauce = kind.sauce;
+    if (kind.lit && art.size.fit != PageFit::viewer) {
+        art.size = viewer_page();
+        art.page = CellPage(PAGE_ROWS);
+    }
     if (kind.error) {
         art.error = kind.error;
         return;
@@ -99,7 +129,8 @@ void load_art_of_kind(ByteSource& source, const ArtKind& kind, Art& art) {
     ArtReader reader(source, kind.content_end);
     loader_for(art.format)(reader, art);
     art.error = reader.error();
-    // Text wraps at column 80 whatever width its record gives; that width is the art's own.
+    // In the viewer's page text wraps at column 80 whatever width its record gives; that width
+    // is the art's own.
     if (draws_at_cursor(art.format)) {
         art.width = std::max(art.width, sauce_text_width(art.sauce));
     }
@@ -108,13 +139,13 @@ void load_art_of_kind(ByteSource& source, const ArtKind& kind, Art& art) {
     add_notes(art);
 }
 
-Art load_art(ByteSource& source, std::string_view name, int page_rows) {
-    Art art(page_rows);
+Art load_art(ByteSource& source, std::string_view name, const ArtSize& size) {
+    Art art(size);
     load_art_of_kind(source, read_art_kind(source, name), art);
     return art;
 }
 
-Art load_art(std::span<const std::uint8_t> bytes, std::string_view name, int page_rows) {
+Art load_art(std::span<const std::uint8_t> bytes, std::string_view name, const ArtSize& size) {
     MemorySource source(bytes);
-    return load_art(source, name, page_rows);
+    return load_art(source, name, size);
 }

@@ -48,7 +48,7 @@ struct TundraDrawing {
             ++row;
         }
         last_row = std::max(last_row, row + 1);
-        if (row < usable_rows) {
+        if (row < usable_rows && art.page.reach(static_cast<int>(row) + 1)) {
             const std::size_t at = static_cast<std::size_t>(row) * COLUMNS + static_cast<std::size_t>(column);
             if (art.cell_colours.size() < (at + 1) * COLOURS_A_CELL) {
                 art.cell_colours.resize((static_cast<std::size_t>(row) + 1) * COLUMNS * COLOURS_A_CELL, 0);
@@ -168,7 +168,7 @@ void show_in_text_colours(Art& art) {
 }  // namespace
 
 void load_tundra(ArtReader& reader, Art& art) {
-    art.page.clear();
+    start_art_page(art, COLUMNS);
     art.width = COLUMNS;
     // Sixteen backgrounds: attribute bit 7 is a bright background, never blinking.
     art.ice_colours = true;

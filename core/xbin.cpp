@@ -182,7 +182,7 @@ void read_look(ArtReader& reader, const XbinHeader& h, Art& art) {
 void load_xbin(ArtReader& reader, Art& art) {
     const XbinHeader h = read_header(reader);
     GridWriter grid;
-    begin_grid(grid, art.page, h.width);
+    begin_grid(grid, start_art_page(art, h.width), h.width);
     art.width = h.width;
     if (!h.valid) {
         return;

@@ -65,7 +65,7 @@ FUZZ_UNTRACED void begin(AnsiRenderer& r, CellPage& page) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const Art art = load_art(std::span(data, size), "ART.LIT", LIMIT);
+    const Art art = load_art(std::span(data, size), "ART.LIT", viewer_page(LIMIT));
     FUZZ_CHECK(!art.error && art.format == ArtFormat::ansi);
     FUZZ_CHECK(row_blank(art.page, LIMIT));
 

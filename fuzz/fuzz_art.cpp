@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const std::string_view name = fuzz_art::NAMES[data[0] % fuzz_art::NAMES.size()];
     const std::span<const std::uint8_t> bytes(data + 1, size - 1);
-    const Art art = load_art(bytes, name, fuzz_art::LIMIT);
+    const Art art = load_art(bytes, name, viewer_page(fuzz_art::LIMIT));
     FUZZ_CHECK(!art.error);
     if (art.format == ArtFormat::ansi) {
         // ANSI text counts the rows its blocks end on: the cursor may draw below them and go back.

@@ -93,10 +93,10 @@ TEST_P(ArtExtentTest, RenderEndsAtTheLastRowWrittenAndRowsBelowThePageAreNoted) 
     EXPECT_EQ(art.height, c.height);
     std::vector<ArtNote> expected;
     if (art.width > 80) {
-        expected.push_back({ArtNoteKind::wider_than_page, static_cast<std::uint64_t>(art.width)});
+        expected.push_back({ArtNoteKind::wider_than_page, static_cast<std::uint64_t>(art.width), 80});
     }
     if (c.taller) {
-        expected.push_back({ArtNoteKind::taller_than_page, *c.taller});
+        expected.push_back({ArtNoteKind::taller_than_page, *c.taller, PAGE_ROWS - 1});
     }
     EXPECT_EQ(art.notes, expected);
 }

@@ -9,11 +9,11 @@ namespace {
 
 constexpr int UNSET_COLOUR = -1;
 
-void append_row(std::string& out, const std::uint8_t* cells, const std::array<TerminalColour, 16>& colours,
+void append_row(std::string& out, const std::uint8_t* cells, int columns, const std::array<TerminalColour, 16>& colours,
                 ColourMode mode) {
     int foreground = UNSET_COLOUR;
     int background = UNSET_COLOUR;
-    for (int column = 0; column < SCREEN_COLUMNS; ++column) {
+    for (int column = 0; column < columns; ++column) {
         const std::uint8_t character = cells[column * CELL_BYTES];
         const std::uint8_t attribute = cells[column * CELL_BYTES + 1];
         const int cell_foreground = attribute & 0x0F;
@@ -40,11 +40,11 @@ void append_row(std::string& out, const std::uint8_t* cells, const std::array<Te
 
 }  // namespace
 
-std::string encode_text_rows(const std::uint8_t* cells, int rows, const DacTable& dac, ColourMode mode) {
+std::string encode_text_rows(const std::uint8_t* cells, int rows, const DacTable& dac, ColourMode mode, int columns) {
     const std::array<TerminalColour, 16> colours = attribute_colours(dac, mode);
     std::string out;
     for (int row = 0; row < rows; ++row) {
-        append_row(out, cells + static_cast<std::size_t>(row) * SCREEN_COLUMNS * CELL_BYTES, colours, mode);
+        append_row(out, cells + static_cast<std::size_t>(row) * static_cast<std::size_t>(columns) * CELL_BYTES, columns, colours, mode);
     }
     return out;
 }

@@ -6,8 +6,10 @@
 #include <cstdint>
 #include <string>
 
+#include "core/screen_cell.h"
 #include "frontends/terminal/terminal_encoder.h"
 
-// `rows` rows of 80 cells from `cells` (character and attribute bytes, as in video_text); the
-// attribute's bit 7 is a bright background. Each row ends with ESC[0m and a line feed.
-std::string encode_text_rows(const std::uint8_t* cells, int rows, const DacTable& dac, ColourMode mode);
+// `rows` rows of `columns` cells from `cells` (character and attribute bytes, as in video_text);
+// the attribute's bit 7 is a bright background. Each row ends with ESC[0m and a line feed.
+std::string encode_text_rows(const std::uint8_t* cells, int rows, const DacTable& dac, ColourMode mode,
+                             int columns = SCREEN_COLUMNS);
