@@ -8,19 +8,11 @@
 #include <system_error>
 
 #include "app/archive_members.h"
+#include "core/art_format.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr std::array<std::string_view, 14> ART_EXTENSIONS = {"LIT", "ANS", "ASC", "ICE", "DIZ", "NFO", "TXT",
-                                                             "BIN", "XB",  "PCB", "ADF", "IDF", "AVT", "TND"};
-
-bool same_ignoring_case(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
-           });
-}
 
 bool is_hidden(const fs::path& name) {
     const std::string text = name.filename().string();
@@ -123,9 +115,7 @@ bool has_art_extension(std::string_view name) {
     if (dot == std::string_view::npos || dot == 0) {
         return false;
     }
-    const std::string_view extension = name.substr(dot + 1);
-    return std::any_of(ART_EXTENSIONS.begin(), ART_EXTENSIONS.end(),
-                       [&](std::string_view known) { return same_ignoring_case(known, extension); });
+    return format_named_by_extension(name).has_value();
 }
 
 std::string contained_path(std::string_view member_path) {

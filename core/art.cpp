@@ -4,35 +4,8 @@
 #include <array>
 
 #include "core/art_reader.h"
-#include "core/loaders.h"
 
 namespace {
-
-struct LoaderEntry {
-    ArtFormat format;
-    ArtLoader load;
-};
-
-// A new format is one row here, its loader in a file of its own and its names in art_format.
-constexpr std::array<LoaderEntry, 8> LOADERS = {{
-    {ArtFormat::ansi, load_ansi},
-    {ArtFormat::binary_text, load_binary_text},
-    {ArtFormat::xbin, load_xbin},
-    {ArtFormat::pcboard, load_pcboard},
-    {ArtFormat::artworx, load_artworx},
-    {ArtFormat::ice_draw, load_ice_draw},
-    {ArtFormat::avatar, load_avatar},
-    {ArtFormat::tundra, load_tundra},
-}};
-
-ArtLoader loader_for(ArtFormat format) {
-    for (const LoaderEntry& entry : LOADERS) {
-        if (entry.format == format) {
-            return entry.load;
-        }
-    }
-    return load_ansi;
-}
 
 // The file's first bytes, as many as a signature takes.
 std::size_t read_first_bytes(ByteSource& source, std::array<std::uint8_t, SIGNATURE_BYTES>& bytes,
@@ -40,11 +13,6 @@ std::size_t read_first_bytes(ByteSource& source, std::array<std::uint8_t, SIGNAT
     const SourceRead got = source.read(0, bytes.data(), bytes.size());
     error = got.error;
     return got.error ? 0 : got.count;
-}
-
-// The formats that are text drawn at a cursor, which wraps at column 80.
-bool draws_at_cursor(ArtFormat format) {
-    return format == ArtFormat::ansi || format == ArtFormat::pcboard || format == ArtFormat::avatar;
 }
 
 void add_notes(Art& art) {
@@ -127,11 +95,12 @@ void load_art_of_kind(ByteSource& source, const ArtKind& kind, Art& art) {
         return;
     }
     ArtReader reader(source, kind.content_end);
-    loader_for(art.format)(reader, art);
+    const ArtFormatProperties& properties = format_properties(art.format);
+    properties.load(reader, art);
     art.error = reader.error();
     // In the viewer's page text wraps at column 80 whatever width its record gives; that width
     // is the art's own.
-    if (draws_at_cursor(art.format)) {
+    if (properties.layout == ArtLayout::text) {
         art.width = std::max(art.width, sauce_text_width(art.sauce));
     }
     // The file's own word first (an XBin's non-blink flag), then its record's.
