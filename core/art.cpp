@@ -98,6 +98,8 @@ void load_art_of_kind(ByteSource& source, const ArtKind& kind, Art& art) {
     const ArtFormatProperties& properties = format_properties(art.format);
     properties.load(reader, art);
     art.error = reader.error();
+    // Every row up to the height is there to be shown, blank where nothing was drawn.
+    art.page.reach(std::max(art.height, art.drawn_height));
     // In the viewer's page text wraps at column 80 whatever width its record gives; that width
     // is the art's own.
     if (properties.layout == ArtLayout::text) {

@@ -184,6 +184,8 @@ void load_tundra(ArtReader& reader, Art& art) {
     art.height = static_cast<int>(std::max<std::uint64_t>(shown, 1));
     art.rows_below = static_cast<std::uint32_t>(std::min<std::uint64_t>(drawing.last_row - shown, UINT32_MAX));
     art.drawn_height = art.height;
+    // A cell placed far below shows every row above it, blank where nothing was drawn.
+    art.page.reach(art.height);
     art.cell_colours.resize(static_cast<std::size_t>(art.height) * COLUMNS * COLOURS_A_CELL, 0);
     show_in_text_colours(art);
 }
