@@ -43,7 +43,7 @@ std::vector<fs::path> art_files_under(const fs::path& folder, std::string& reaso
         // A link to a regular file counts as the file; linked folders are not followed (the
         // iterator does not by default), so no link can make the walk go round.
         if (entry.is_regular_file(error) && has_art_extension(entry.path().filename().string())) {
-            found.push_back(fs::relative(entry.path(), folder, error));
+            found.push_back(entry.path().lexically_relative(folder));  // the walk's paths start with folder
         }
     }
     std::sort(found.begin(), found.end());

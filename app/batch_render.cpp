@@ -287,7 +287,7 @@ private:
         const fs::path target = fs::path(settings_.output_folder) / item.output_name;
         std::error_code ignored;
         fs::create_directories(target.parent_path(), ignored);  // a failure shows in the write
-        if (!write_whole_file(target.string(), *output, mode_, reason)) {
+        if (!write_whole_file(target.string(), *output, mode_, reason, settings_.sync)) {
             report(job.item, false, "cannot write " + target.string() + ": " + reason);
             return;
         }

@@ -19,9 +19,9 @@ const char* const USAGE_TEXT =
     "       packview --window [--font-width 8|9] [--crt-aspect] [--dos-memory KB]\n"
     "                [--match PATTERNS] [PACK]\n"
     "       packview --render FILE [--to bin|utf8|png] [--color=MODE] [--font-width 8|9]\n"
-    "                [--columns N] [-o OUT]\n"
+    "                [--columns N] [-o OUT] [--sync]\n"
     "       packview --render PACK... -o DIR/ [--to bin|utf8|png] [--color=MODE]\n"
-    "                [--font-width 8|9] [-j N] [--quiet]\n"
+    "                [--font-width 8|9] [-j N] [--quiet] [--sync]\n"
     "       packview --render FILE --at MS [--baud N] [--to bin|utf8|png] [-o OUT]\n"
     "       packview --play FILE [--baud N] [--headless | --window] [--match PATTERNS]\n"
     "       packview --info FILE [--json]\n"
@@ -60,6 +60,7 @@ const char* const USAGE_TEXT =
     "                     DIR, each as its name with the kind added (CAT.ANS.png)\n"
     "  -j N, --jobs N     with -o DIR/: render on N threads (default: the cores available)\n"
     "  --quiet            with -o DIR/: no progress line\n"
+    "  --sync             with -o: each file written on disk before packview goes on\n"
     "  --play             play FILE (or PACK's first file) as it arrived over a modem, in\n"
     "                     any frontend; at the end the last screen stays until a key\n"
     "                     keys: Space pause/resume, + - double/halve speed, Enter end, Esc quit\n"
@@ -244,6 +245,11 @@ bool apply_quiet(CommandLine& line, const std::string&, std::string&) {
     return true;
 }
 
+bool apply_sync(CommandLine& line, const std::string&, std::string&) {
+    line.sync = true;
+    return true;
+}
+
 // The most ms --at takes: a day.
 constexpr std::uint64_t MAX_AT_MS = 86'400'000;
 
@@ -323,6 +329,7 @@ const KnownOption OPTIONS[] = {
     {"columns", 0, Takes::value, std::nullopt, modes({Mode::render}), apply_columns},
     {"jobs", 'j', Takes::value, std::nullopt, modes({Mode::render}), apply_jobs},
     {"quiet", 0, Takes::nothing, std::nullopt, modes({Mode::render}), apply_quiet},
+    {"sync", 0, Takes::nothing, std::nullopt, modes({Mode::render}), apply_sync},
     {"at", 0, Takes::value, std::nullopt, modes({Mode::render}), apply_at},
     {"play", 0, Takes::nothing, std::nullopt, VIEWERS, apply_play},
     {"baud", 0, Takes::value, std::nullopt, VIEWERS | modes({Mode::render}), apply_baud},
@@ -622,6 +629,10 @@ bool check_combination(const CommandLine& line, const Words& words, std::string&
         }
         if (name == "baud" && !line.render_screen) {
             error = "--baud does nothing without --at (it sets the speed of a playback)";
+            return false;
+        }
+        if (name == "sync" && line.render_output.empty()) {
+            error = "--sync does nothing without -o (it puts the written files on disk)";
             return false;
         }
         if ((name == "jobs" || name == "quiet") && !line.render_batch) {

@@ -61,11 +61,11 @@ ColourMode render_colour_mode(const std::string& color) {
     return choice == ColourChoice::automatic ? ColourMode::truecolor : choose_colour_mode(choice, nullptr, nullptr);
 }
 
-// What the render could not show, in words: a picture shows every colour of the art.
+// What the render could not show, in words: a picture and text show every colour of the art.
 std::vector<std::string> note_texts(const CommandLine& line, const Art& art) {
     std::vector<std::string> notes;
     for (const ArtNote& note : art.notes) {
-        if (note.kind != ArtNoteKind::colours_merged || line.render_format != RENDER_FORMAT_PNG) {
+        if (note.kind != ArtNoteKind::colours_merged || line.render_format == "bin") {
             notes.push_back(art_note_text(note));
         }
     }
@@ -101,6 +101,9 @@ std::optional<std::string> encode_cells(const CommandLine& line, const Art& art,
     }
     if (line.render_format == "utf8") {
         const ColourMode mode = render_colour_mode(line.color);
+        if (page && !art.cell_colours.empty()) {
+            return encode_text_rows_in_colours(cells, rows, art.cell_colours.data(), mode, columns);
+        }
         const DacTable dac = art_dac(art);
         std::string text;
         for (int row = 0; row < rows; ++row) {
@@ -202,7 +205,7 @@ int run_one_render(const CommandLine& line) {
     if (!data) {
         return fail(shown_name(file) + ": " + reason);
     }
-    if (!write_render_output(line.render_output, *data, reason)) {
+    if (!write_render_output(line.render_output, *data, reason, line.sync)) {
         return fail(output_name + ": " + reason);
     }
     bool noted = true;
@@ -224,6 +227,7 @@ int run_render_command(const CommandLine& line) {
     settings.extension = line.render_format;
     settings.jobs = line.jobs;
     settings.quiet = line.quiet;
+    settings.sync = line.sync;
     return run_batch_render(settings, [&line](const BatchItem& item, const std::vector<std::uint8_t>* bytes, std::string& reason,
                                               std::vector<std::string>& notes) -> std::optional<std::string> {
         return bytes != nullptr ? render_member(line, item, *bytes, notes, reason) : render_host_file(line, item.host_path, notes, reason);

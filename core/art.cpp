@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "core/art_colours.h"
 #include "core/art_reader.h"
 
 namespace {
@@ -54,7 +55,7 @@ int text_page_columns(const Art& art) {
 
 ArtKind read_art_kind(ByteSource& source, std::string_view name) {
     ArtKind kind;
-    kind.lit = always_ansi(name);
+    kind.codes = ansi_codes_of(name);
     const std::optional<std::uint64_t> size = source.size();
     if (always_ansi(name) || !size) {
         kind.content_end = size.value_or(UNKNOWN_END);
@@ -85,8 +86,9 @@ ArtKind read_art_kind(ByteSource& source, std::string_view name) {
 
 void load_art_of_kind(ByteSource& source, const ArtKind& kind, Art& art) {
     art.format = kind.format;
+    art.codes = kind.codes;
     art.sauce = kind.sauce;
-    if (kind.lit && art.size.fit != PageFit::viewer) {
+    if (kind.codes == AnsiCodes::lit && art.size.fit != PageFit::viewer) {
         art.size = viewer_page();
         art.page = CellPage(PAGE_ROWS);
     }
@@ -107,6 +109,12 @@ void load_art_of_kind(ByteSource& source, const ArtKind& kind, Art& art) {
     }
     // The file's own word first (an XBin's non-blink flag), then its record's.
     art.ice_colours = art.ice_colours || sauce_asks_for_ice_colours(art.sauce);
+    // Text in colours past the sixteen: each cell's colours as a picture shows them, the page in
+    // 16 of them.
+    if (art.format == ArtFormat::ansi && !art.cell_colours.empty()) {
+        resolve_attribute_colours(art);
+        show_in_text_colours(art);
+    }
     add_notes(art);
 }
 

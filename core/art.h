@@ -67,6 +67,8 @@ struct Art {
     explicit Art(CellPage page_to_draw) : page(std::move(page_to_draw)), size(viewer_page(page.rows())) {}
 
     ArtFormat format = ArtFormat::ansi;
+    // The colour codes its text was read with.
+    AnsiCodes codes = AnsiCodes::extended;
     // The page the art is drawn into, its rows 1..height used (and held); the page's last row
     // stays blank. page.columns() wide: 80 in the viewer's page, else the art's width.
     CellPage page;
@@ -81,10 +83,10 @@ struct Art {
     // Lines the text went on for below the page's last usable row, drawn over it.
     std::uint32_t rows_below = 0;
     ArtPalette palette;  // the DAC entries the file sets
-    // A file of 24-bit colours (TundraDraw): each cell's foreground, then its background, as
-    // 0xRRGGBB, for the 80 cells of each row 1..height, one row after another; empty for every
-    // other kind. The page's attributes show these colours as the nearest of at most 16 of them,
-    // which `palette` sets.
+    // A file of 24-bit colours (TundraDraw, and ANSI text that sets colours past the sixteen):
+    // each cell's foreground, then its background, as 0xRRGGBB, for the 80 cells of each row
+    // 1..height, one row after another; empty for every other file. The page's attributes show
+    // these colours as the nearest of at most 16 of them, which `palette` sets (core/art_colours).
     std::vector<std::uint32_t> cell_colours;
     ArtFont font;        // the file's own glyphs, when it brings them
     // Bright backgrounds in place of blinking: as the file's format says (an XBin's non-blink
@@ -116,7 +118,7 @@ int text_page_columns(const Art& art);
 // nothing read; any other file has its last 128 bytes and its first bytes read.
 struct ArtKind {
     ArtFormat format = ArtFormat::ansi;
-    bool lit = false;  // a LIT file: always the viewer's page
+    AnsiCodes codes = AnsiCodes::extended;  // a LIT file's are the viewer's own
     SauceRecord sauce;
     std::uint64_t content_end = ~std::uint64_t{0};  // for a stream, its end
     std::optional<SourceError> error;

@@ -71,6 +71,12 @@ std::optional<ArtFormat> format_by_sauce(const SauceRecord& record);
 // LIT files are always ANSI text and nothing of them is looked at first, as the viewer always did.
 bool always_ansi(std::string_view name);
 
+// The colour codes ANSI text is read with: the viewer's own for its LIT files (sixteen colours, and
+// 38;5;196 is 38, 5 and 196, as it always read them), or today's for every other file: 38;5;N,
+// 48;5;N, 38;2;R;G;B and 48;2;R;G;B (and their forms with ':') are one colour each.
+enum class AnsiCodes : std::uint8_t { lit, extended };
+inline AnsiCodes ansi_codes_of(std::string_view name) { return always_ansi(name) ? AnsiCodes::lit : AnsiCodes::extended; }
+
 // The kind of a file of `size` bytes whose first bytes and SAUCE fields are known (see the order
 // above). Artworx and iCE Draw have no SAUCE type of their own: their extension is taken before
 // the record.

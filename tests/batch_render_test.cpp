@@ -195,12 +195,58 @@ TEST(BatchRenderTest, CommandLineSaysWhatABatchNeeds) {
         {{"--render", a, "-", "-o", (directory / "out/").string()}, "standard input ('-') cannot be rendered into a folder"},
         {{"--render", a, "-j", "2", "-o", (directory / "one.bin").string()}, "-j does nothing with one file"},
         {{"--render", a, "--quiet", "--to", "bin"}, "--quiet does nothing with one file"},
+        {{"--render", a, "--sync", "--to", "bin"}, "--sync does nothing without -o"},
         {{"--render", a, b, "-j", "0", "-o", (directory / "out/").string()}, "-j must be a number of threads"},
     };
     for (const Case& c : cases) {
         const test_support::RunResult run = test_support::run_packview(c.arguments);
         EXPECT_EQ(run.status, 2) << c.message;
         EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    }
+}
+
+// The outputs of a batch are renamed into place whole but not flushed to disk one by one (a run
+// again makes any lost after a power failure); --sync flushes each, for -o DIR/ and -o FILE
+// alike. Listing a folder resolves no link of it.
+TEST(BatchRenderTest, OutputsAreFlushedToDiskOnlyWithSync) {
+    const std::string strace = pty_support::find_program("strace");
+    if (strace.empty()) {
+        GTEST_SKIP() << "strace is not installed";
+    }
+    TempDir directory;
+    const fs::path pack = make_pack(directory);
+    const auto count = [](const std::string& calls, const std::string& name) {
+        std::size_t found = 0;
+        for (std::size_t at = calls.find(name + "("); at != std::string::npos; at = calls.find(name + "(", at + 1)) {
+            ++found;
+        }
+        return found;
+    };
+    struct Case {
+        std::vector<std::string> arguments;
+        std::size_t syncs;
+    };
+    const std::string folder = (directory / "out/").string();
+    const std::string file = (directory / "one.png").string();
+    const std::string cat = (pack / "CAT.ANS").string();
+    const std::vector<Case> cases = {
+        {{"--render", pack.string(), "-o", folder, "--to", "png"}, 0},
+        {{"--render", pack.string(), "-o", folder, "--to", "png", "--sync"}, 4},
+        {{"--render", cat, "-o", file, "--to", "png"}, 0},
+        {{"--render", cat, "-o", file, "--to", "png", "--sync"}, 1},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(folder);
+        fs::remove(file);  // an output that is there already is followed if it is a link
+        const std::string trace = (directory / "trace").string();
+        const test_support::RunResult run = test_support::run_packview(
+            c.arguments, directory.path(),
+            {"env", "ASAN_OPTIONS=detect_leaks=0", strace, "-f", "-qq", "-o", trace, "-e", "trace=fsync,fdatasync,readlink"});
+        ASSERT_EQ(run.status, 0) << run.err;
+        const std::string calls = test_support::read_host_file(trace);
+        EXPECT_EQ(count(calls, "fsync") + count(calls, "fdatasync"), c.syncs) << c.arguments.back() << ":\n" << calls;
+        EXPECT_EQ(count(calls, "readlink"), 0u) << calls;
+        EXPECT_TRUE(fs::is_regular_file(c.arguments[3] == folder ? directory / "out" / "sub" / "DOG.LIT.png" : fs::path(file)));
     }
 }
 

@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -365,6 +366,51 @@ TEST_F(RenderCommandTest, AtAndBaudRefuseWhatTheyCannotTake) {
         EXPECT_NE(read_file(path("stderr")).find("try 'packview --help'"), std::string::npos) << arguments;
     }
     EXPECT_FALSE(std::filesystem::exists(path("out.bin")));
+}
+
+}  // namespace
+
+namespace {
+
+// Colours past the sixteen through every output: a picture and text in each cell's own colour,
+// raw cells and the playback's screen in the nearest of sixteen; never a blink. A LIT file keeps
+// the viewer's reading (38;5;196: 38 nothing, 5 a blink, 196 nothing) wherever its page is drawn.
+TEST_F(RenderCommandTest, ColoursPastSixteenInEveryOutput) {
+    // A full block in 38;5;196 (ff0000), one in 38;2;1;130;200 on 48;5;21 (0000ff).
+    const std::string art = "\x1b[38;5;196m\xDB\x1b[38:2::1:130:200;48;5;21m\xDB";
+    write_file("NEW.ANS", art);
+    write_file("OLD.LIT", art);
+
+    ASSERT_EQ(run("--render '" + path("NEW.ANS") + "' --to png -o '" + path("new.png") + "'"), 0) << read_file(path("stderr"));
+    const std::optional<test_support::DecodedPng> png = test_support::decode_png(read_file(path("new.png")));
+    ASSERT_TRUE(png);
+    EXPECT_EQ(png->at(3, 8), (std::array<std::uint8_t, 3>{0xFF, 0x00, 0x00}));
+    EXPECT_EQ(png->at(8 + 3, 8), (std::array<std::uint8_t, 3>{1, 130, 200}));
+
+    ASSERT_EQ(run("--render '" + path("NEW.ANS") + "' --to utf8"), 0);
+    const std::string text = read_file(path("stdout"));
+    EXPECT_EQ(text.substr(0, text.find("\xE2\x96\x88\x1b[38;2;170")), "\x1b[38;2;255;0;0;48;2;0;0;0m\xE2\x96\x88\x1b[38;2;1;130;200;48;2;0;0;255m");
+
+    ASSERT_EQ(run("--render '" + path("NEW.ANS") + "' --to bin -o '" + path("new.bin") + "'"), 0);
+    const std::string cells = read_file(path("new.bin"));
+    ASSERT_GE(cells.size(), 4u);
+    EXPECT_EQ(cells[1] & 0x80, 0) << "no blink";
+    EXPECT_NE(cells[1] & 0x0F, cells[3] & 0x0F) << "two colours, two attribute colours";
+
+    ASSERT_EQ(run("--render '" + path("NEW.ANS") + "' --at end -o '" + path("at.bin") + "'"), 0);
+    const std::string screen = read_file(path("at.bin"));
+    ASSERT_EQ(screen.size(), 4000u);
+    EXPECT_EQ(static_cast<std::uint8_t>(screen[1]), 0x04) << "the nearest of the sixteen: red, no blink";
+    EXPECT_EQ(static_cast<std::uint8_t>(screen[3]), 0x13) << "cyan on blue";
+
+    ASSERT_EQ(run("--render '" + path("OLD.LIT") + "' --to bin -o '" + path("old.bin") + "'"), 0);
+    const std::string old_cells = read_file(path("old.bin"));
+    ASSERT_GE(old_cells.size(), 4u);
+    EXPECT_EQ(static_cast<std::uint8_t>(old_cells[1]), 0x87);
+    ASSERT_EQ(run("--render '" + path("OLD.LIT") + "' --to png -o '" + path("old.png") + "'"), 0);
+    const std::optional<test_support::DecodedPng> old_png = test_support::decode_png(read_file(path("old.png")));
+    ASSERT_TRUE(old_png);
+    EXPECT_EQ(old_png->at(3, 8), (std::array<std::uint8_t, 3>{0xAA, 0xAA, 0xAA}));
 }
 
 }  // namespace

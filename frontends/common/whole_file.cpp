@@ -45,7 +45,7 @@ mode_t new_file_mode() {
     return 0666 & ~mask;
 }
 
-bool write_whole_file(const std::string& path, std::string_view data, mode_t mode, std::string& reason) {
+bool write_whole_file(const std::string& path, std::string_view data, mode_t mode, std::string& reason, bool sync) {
     const std::filesystem::path target(path);
     const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
     std::string temporary = (folder / ("." + target.filename().string() + ".packview-XXXXXX")).string();
@@ -58,8 +58,9 @@ bool write_whole_file(const std::string& path, std::string_view data, mode_t mod
     if (error == 0 && fchmod(fd, mode) != 0) {
         error = errno;
     }
-    // A full disk may show only here, when the file system writes out what it held back.
-    if (error == 0 && fsync(fd) != 0) {
+    // Asked for, the bytes reach the disk before the rename (a full disk may show only here);
+    // without it the rename still makes the file appear whole or not at all.
+    if (error == 0 && sync && fsync(fd) != 0) {
         error = errno;
     }
     if (close(fd) != 0 && error == 0) {

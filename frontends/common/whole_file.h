@@ -12,11 +12,11 @@ int write_fully(int fd, std::string_view data);
 // The permission bits a new file gets here: 0666 less the umask, which stays as it is.
 mode_t new_file_mode();
 
-// Writes data to a temporary file beside path, checking every write, the flush to disk and the
-// close, gives it mode, then renames it over path. On failure nothing is left behind (an earlier
-// file at path stays as it was), reason is the system's word for what went wrong and the result
-// is false.
-bool write_whole_file(const std::string& path, std::string_view data, mode_t mode, std::string& reason);
+// Writes data to a temporary file beside path, checking every write and the close (and with sync
+// the flush to disk first), gives it mode, then renames it over path. On failure nothing is left
+// behind (an earlier file at path stays as it was), reason is the system's word for what went
+// wrong and the result is false.
+bool write_whole_file(const std::string& path, std::string_view data, mode_t mode, std::string& reason, bool sync = false);
 inline bool write_whole_file(const std::string& path, std::string_view data, std::string& reason) {
     return write_whole_file(path, data, new_file_mode(), reason);
 }
