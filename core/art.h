@@ -23,14 +23,22 @@
 
 // What a loading found that the page cannot show.
 enum class ArtNoteKind {
-    wider_than_page,   // value: the art's width in columns; the page holds its left `held`
-    taller_than_page,  // value: the rows the art has; the page holds its first `held`
+    wider_than_page,   // value: the art's width in columns; the page holds its left `of`
+    taller_than_page,  // value: the rows the art has; the page holds its first `of`
     colours_merged,    // value: the colours a 24-bit art shows; its attributes show them in 16
+    // A grid file whose content ends before the rows its header gives: value: the whole rows it
+    // holds; of: the rows its header gives.
+    ends_early,
+    // A grid file that holds no cell at all, which there is nothing to show of; of: the rows its
+    // header gives, 0 where it gives none.
+    no_cells,
 };
 struct ArtNote {
     ArtNoteKind kind;
-    std::uint64_t value;
-    std::uint64_t held = 0;  // the columns or rows the page holds (0 for colours_merged)
+    std::uint64_t value = 0;
+    // ends_early, no_cells: the rows the header gives; wider_than_page, taller_than_page: the
+    // columns or rows the page holds.
+    std::uint64_t of = 0;
     friend bool operator==(const ArtNote&, const ArtNote&) = default;
 };
 
