@@ -73,6 +73,15 @@ test('a truncated ZIP: natively the members before the damage, under node refuse
   assert.equal(web.files.size, 0);
 });
 
+// A picture dropped as a pack: no trap of the WebAssembly, the native message.
+test('a picture is no art file or archive to both', (t) => {
+  const [native, web] = bothRuns(t, join(SOURCE_DIR, 'docs', 'pictures', 'menu.png'), 'snap');
+  assert.equal(native.status, 1);
+  assert.equal(web.status, native.status);
+  assert.match(native.stderr, /menu\.png: not an art file or archive\n$/);
+  assert.equal(web.stderr, native.stderr);
+});
+
 test('a file of no archive format is one art file to both', (t) => {
   const folder = scratchFolder(t);
   const noise = join(folder, 'NOISE.ZIP');
