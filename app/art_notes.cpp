@@ -12,3 +12,7 @@ std::string art_note_text(const ArtNote& note) {
     }
     return {};
 }
+
+std::string font_note_text(const FontChoice& choice) {
+    return "font \"" + choice.asked + "\" not available; drawn in " + choice.drawn_in;
+}

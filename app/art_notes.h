@@ -7,3 +7,5 @@
 // "art is 160 columns wide; shown at 80", "2000 rows; the page holds 1499, the rest is not drawn",
 // "art has 40 colours; shown in 16 of them".
 std::string art_note_text(const ArtNote& note);
+// 'font "Amiga Topaz 2+" not available; drawn in Px IBM VGA8 (fonts-pc) in ISO-8859-1'.
+std::string font_note_text(const FontChoice& choice);

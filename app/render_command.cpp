@@ -64,6 +64,9 @@ ColourMode render_colour_mode(const std::string& color) {
 // What the render could not show, in words: a picture and text show every colour of the art.
 std::vector<std::string> note_texts(const CommandLine& line, const Art& art) {
     std::vector<std::string> notes;
+    if (!art.font_choice.available) {
+        notes.push_back(font_note_text(art.font_choice));
+    }
     for (const ArtNote& note : art.notes) {
         if (note.kind != ArtNoteKind::colours_merged || line.render_format == "bin") {
             notes.push_back(art_note_text(note));
@@ -75,9 +78,9 @@ std::vector<std::string> note_texts(const CommandLine& line, const Art& art) {
 // Draws the open input `fd` (named `file`) as the viewer does; false with reason set. A regular
 // file is read where its loader asks; anything else (standard input, a pipe) can be read only
 // once, front to back, so it has no record to look up first and is read as ANSI text.
-bool draw_file(const std::string& file, int fd, Art& art, std::string& reason) {
+bool draw_file(const std::string& file, int fd, std::string_view font, Art& art, std::string& reason) {
     HostFileSource source(fd);
-    art = load_art(source, file == STANDARD_INPUT_NAME ? std::string_view() : std::string_view(file));
+    art = load_art(source, file == STANDARD_INPUT_NAME ? std::string_view() : std::string_view(file), PAGE_ROWS, font);
     if (art.error) {
         reason = std::strerror(art.error->code);
         return false;
@@ -100,13 +103,14 @@ std::optional<std::string> encode_cells(const CommandLine& line, const Art& art,
     }
     if (line.render_format == "utf8") {
         const ColourMode mode = render_colour_mode(line.color);
+        const int code_page = art.font_choice.code_page;
         if (page && !art.cell_colours.empty()) {
-            return encode_text_rows_in_colours(cells, rows, art.cell_colours.data(), mode);
+            return encode_text_rows_in_colours(cells, rows, art.cell_colours.data(), mode, code_page);
         }
         const DacTable dac = art_dac(art);
         std::string text;
         for (int row = 0; row < rows; ++row) {
-            text += encode_text_rows(cells + static_cast<std::size_t>(row) * ROW_BYTES, 1, dac, mode);
+            text += encode_text_rows(cells + static_cast<std::size_t>(row) * ROW_BYTES, 1, dac, mode, code_page);
         }
         return text;
     }
@@ -121,7 +125,7 @@ std::optional<std::string> encode_drawn(const CommandLine& line, const Art& art,
 // --at: the 80x25 screen of the file's playback at that moment, or at its end.
 std::optional<std::string> render_playback(const CommandLine& line, ByteSource& source, std::string_view name,
                                            std::string& reason) {
-    ArtPlayback playback(source, name);
+    ArtPlayback playback(source, name, line.font);
     playback.play_to(line.render_at_end ? ALL_BYTES : bytes_in_time(line.render_at_ms * 1000, line.baud));
     if (playback.error()) {
         reason = std::strerror(playback.error()->code);
@@ -138,7 +142,7 @@ std::optional<std::string> render_open_file(const CommandLine& line, const std::
         return render_playback(line, source, file == STANDARD_INPUT_NAME ? std::string_view() : std::string_view(file), reason);
     }
     Art art;
-    if (!draw_file(file, fd, art, reason)) {
+    if (!draw_file(file, fd, line.font, art, reason)) {
         return std::nullopt;
     }
     notes = note_texts(line, art);
@@ -164,7 +168,7 @@ std::optional<std::string> render_member(const CommandLine& line, const BatchIte
         MemorySource source(std::span(bytes.data(), bytes.size()));
         return render_playback(line, source, name, reason);
     }
-    const Art art = load_art(std::span(bytes.data(), bytes.size()), name);
+    const Art art = load_art(std::span(bytes.data(), bytes.size()), name, PAGE_ROWS, line.font);
     notes = note_texts(line, art);
     return encode_drawn(line, art, reason);
 }
