@@ -2,7 +2,10 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
+#include <filesystem>
 #include <initializer_list>
 #include <string_view>
 #include <vector>
@@ -49,7 +52,8 @@ const char* const USAGE_TEXT =
     "  --to bin|utf8|png  bin: raw 160-byte rows (not onto a terminal);\n"
     "                     utf8: text, colours as --color gives (auto: 24-bit);\n"
     "                     png: a picture in the VGA font (not onto a terminal);\n"
-    "                     default: utf8 onto a terminal, else bin\n"
+    "                     default: as -o's extension names it (.png, .bin, .txt or .utf8),\n"
+    "                     else utf8 onto a terminal, else bin\n"
     "  -o OUT, --output OUT  write to OUT instead of standard output ('-': standard output)\n"
     "  --render PACK... -o DIR/  every art file of the folders, archives and files PACK into\n"
     "                     DIR, each as its name with the kind added (CAT.ANS.png)\n"
@@ -590,6 +594,27 @@ bool check_batch(CommandLine& line, std::string& error) {
     return true;
 }
 
+std::string lower_case(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+// The kind of output --render writes without --to: the one the output file's extension names
+// (.png, .bin, .txt or .utf8, case ignored), else utf8 onto a terminal and bin elsewhere. A batch's
+// outputs are named after their inputs.
+std::string render_format_of_output(const CommandLine& line) {
+    if (!line.render_batch) {
+        const std::string extension = lower_case(std::filesystem::path(line.render_output).extension().string());
+        if (extension == ".png" || extension == ".bin") {
+            return extension.substr(1);
+        }
+        if (extension == ".txt" || extension == ".utf8") {
+            return "utf8";
+        }
+    }
+    return !line.render_batch && output_is_terminal(line.render_output) ? "utf8" : "bin";
+}
+
 // Rules between options that the table cannot say.
 bool check_combination(const CommandLine& line, const Words& words, std::string& error) {
     if (line.mode != Mode::render) {
@@ -665,7 +690,7 @@ std::optional<CommandLine> parse_command_line(int argc, const char* const* argv,
         return std::nullopt;
     }
     if (line.mode == Mode::render && line.render_format.empty()) {
-        line.render_format = !line.render_batch && output_is_terminal(line.render_output) ? "utf8" : "bin";
+        line.render_format = render_format_of_output(line);
     }
     if (!check_combination(line, *words, error)) {
         return std::nullopt;

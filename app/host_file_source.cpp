@@ -79,10 +79,14 @@ SourceRead HostFileSource::read(std::uint64_t position, std::uint8_t* out, std::
         const std::uint64_t at = position + result.count;
         const std::uint64_t window_end = window_start_ + window_length_;
         if (at < window_start_ || at >= window_end) {
-            // A stream can only go on where its window ends.
+            // A stream can only go on where its window ends; one that has ended keeps its window, so
+            // that a read past its end leaves what it holds readable again from the start.
             if (!size_ && at != window_end) {
                 result.error = SourceError{"seek", ESPIPE};
                 return result;
+            }
+            if (!size_ && at_end_) {
+                break;
             }
             if (!fill_window(at, result)) {
                 return result;

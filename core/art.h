@@ -25,10 +25,17 @@ enum class ArtNoteKind {
     wider_than_page,   // value: the art's width in columns; the page holds its left 80
     taller_than_page,  // value: the rows the art has; the page holds its rows less its last
     colours_merged,    // value: the colours a 24-bit art shows; its attributes show them in 16
+    // A grid file whose content ends before the rows its header gives: value: the whole rows it
+    // holds; of: the rows its header gives.
+    ends_early,
+    // A grid file that holds no cell at all, which there is nothing to show of; of: the rows its
+    // header gives, 0 where it gives none.
+    no_cells,
 };
 struct ArtNote {
     ArtNoteKind kind;
-    std::uint64_t value;
+    std::uint64_t value = 0;
+    std::uint64_t of = 0;
     friend bool operator==(const ArtNote&, const ArtNote&) = default;
 };
 

@@ -185,11 +185,13 @@ void load_xbin(ArtReader& reader, Art& art) {
     begin_grid(grid, art.page, h.width);
     art.width = h.width;
     if (!h.valid) {
+        note_missing_cells(grid, 0, art.notes);
         return;
     }
     read_look(reader, h, art);
     art.ice_colours = (h.flags & FLAG_NON_BLINK) != 0;
     if (h.width == 0 || h.height == 0) {
+        note_missing_cells(grid, 0, art.notes);
         return;
     }
     reader.seek(h.cells_at);
@@ -199,6 +201,7 @@ void load_xbin(ArtReader& reader, Art& art) {
     } else {
         load_raw_cells(reader, grid, cells);
     }
+    note_missing_cells(grid, static_cast<std::uint64_t>(h.height), art.notes);
     art.height = grid.rows_used;
     art.drawn_height = art.height;
     art.rows_below = grid_rows_below(grid);

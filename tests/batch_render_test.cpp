@@ -143,6 +143,24 @@ TEST(BatchRenderTest, FailuresAreNamedWithTheirReasonAndTheBatchGoesOn) {
     EXPECT_EQ(hostile.err.find("\xc2\x9b"), std::string::npos) << hostile.err;
 }
 
+// Each member of an archive is art by the viewer's rule: a picture among them is a failure, named
+// with its kind, and a grid without cells too; the others are rendered.
+TEST(BatchRenderTest, MemberThatIsNoArtIsAFailure) {
+    TempDir directory;
+    const std::string png = std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16) + std::string(64, '\x01');
+    archive_support::write_archive(directory / "PACK.ZIP", archive_support::Format::zip,
+                                   {{"ART.ANS", "art"}, {"preview.png", png}, {"EMPTY.XB", art_fixtures::xbin_header(80, 25, 16, 0)}});
+    const fs::path out = directory / "out";
+    const test_support::RunResult run =
+        test_support::run_packview({"--render", (directory / "PACK.ZIP").string(), "-o", out.string() + "/", "--quiet"});
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_NE(run.err.find("PACK.ZIP:preview.png: not an art file (PNG image)\n"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("PACK.ZIP:EMPTY.XB: ends after 0 of 25 rows\n"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("1 file rendered, 2 failed"), std::string::npos) << run.err;
+    EXPECT_EQ(files_under(out).size(), 1u);
+    EXPECT_TRUE(fs::exists(out / "ART.ANS.bin"));
+}
+
 // An archive in a batch is held to the bounds of a pack: one whose coder asks for a 4 GiB
 // dictionary is a failure with the reason, in a few megabytes, and the batch goes on.
 TEST(BatchRenderTest, ArchiveBeyondThePackBoundsIsAFailure) {
