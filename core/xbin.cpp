@@ -81,6 +81,9 @@ void load_raw_cells(ArtReader& reader, GridWriter& grid, std::uint64_t cells) {
             return;
         }
         const auto skipped = std::min<std::uint64_t>(static_cast<std::uint64_t>(skip_unseen_cells(grid)), cells - n - 1);
+        // Only the cells the content holds count: it may end among those passed over.
+        const std::uint64_t held = std::min<std::uint64_t>(skipped, reader.bytes_left() / CELL_BYTES);
+        grid.cells -= skipped - held;
         reader.seek(reader.position() + 2ull * skipped);
         n += skipped;
     }

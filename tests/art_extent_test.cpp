@@ -79,6 +79,8 @@ const std::vector<ExtentCase>& extent_cases() {
          1499, 1553, std::pair<std::uint64_t, std::uint64_t>{1552, 2000}},
         {"xbin cut short within the page", "CUT.XB", xbin_header(80, 25, 16, 0) + rows_of_cells(3) + cells("hi", 0x07), 4, 4,
          std::nullopt, std::pair<std::uint64_t, std::uint64_t>{3, 25}},
+        {"xbin wider than the page, cut among the cells right of it", "CUT.XB",
+         xbin_header(100, 2, 16, 0) + cells(repeat("w", 85), 0x1F), 1, 1, std::nullopt, std::pair<std::uint64_t, std::uint64_t>{0, 2}},
         {"xbin wider than the page, of 1600 rows", "WIDE.XB", xbin_header(100, 1600, 16, 0) + cells(repeat("w", 100 * 1600), 0x1F),
          1499, 1499, 1600},
         {"artworx of 1600 rows", "OVER.ADF", artworx(rows_of_cells(1600)), 1499, 1499, 1600},
