@@ -99,18 +99,25 @@ std::vector<std::string> note_texts(const CommandLine& line, const Art& art) {
 // Draws the open input `fd` (named `file`) as the viewer does; false with reason set. A regular
 // file is read where its loader asks; anything else (standard input, a pipe) can be read only
 // once, front to back, so it has no record to look up first and is read as ANSI text.
-bool draw_file(const std::string& file, int fd, Art& art, std::string& reason) {
+// A stream that goes on past its bound is drawn as far as it was read, and `cut_short` says so.
+bool draw_file(const std::string& file, int fd, Art& art, bool& cut_short, std::string& reason) {
     HostFileSource source(fd);
     const std::string_view name = file == STANDARD_INPUT_NAME ? std::string_view() : std::string_view(file);
     if (refused_as_not_art(source, name, reason)) {
         return false;
     }
     art = load_art(source, name);
+    cut_short = source.cut_short();
     if (art.error) {
         reason = std::strerror(art.error->code);
         return false;
     }
     return !refused_as_empty(art, reason);
+}
+
+std::string cut_short_note() {
+    return "read its first " + std::to_string(HostFileSource::STREAM_BYTES_MAX >> 20) +
+           " MiB, as much of a stream as is drawn; the rest is left out";
 }
 
 // `rows` rows of `cells`, shown with the art's look, in the format the command line asks for;
@@ -173,10 +180,14 @@ std::optional<std::string> render_open_file(const CommandLine& line, const std::
         return render_playback(line, source, name, reason);
     }
     Art art;
-    if (!draw_file(file, fd, art, reason)) {
+    bool cut_short = false;
+    if (!draw_file(file, fd, art, cut_short, reason)) {
         return std::nullopt;
     }
     notes = note_texts(line, art);
+    if (cut_short) {
+        notes.push_back(cut_short_note());
+    }
     return encode_drawn(line, art, reason);
 }
 

@@ -117,7 +117,12 @@ PackOpening open_pack(const std::string& path, std::string_view file_patterns) {
     if (archive.source) {
         PackOpening opening;
         opening.source = std::move(archive.source);
-        opening.note = archive.left_out.empty() ? std::string() : path + ": " + archive.left_out;
+        // A line for each thing left out, each naming the pack.
+        for (std::size_t start = 0; start < archive.left_out.size();) {
+            const std::size_t end = std::min(archive.left_out.find('\n', start), archive.left_out.size());
+            opening.note += (opening.note.empty() ? "" : "\n") + path + ": " + archive.left_out.substr(start, end - start);
+            start = end + 1;
+        }
         return opening;
     }
     if (archive.recognised) {
