@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/render_output.h"
+#include "core/art.h"
 
 const char* const USAGE_HINT = "try 'packview --help'";
 
@@ -21,7 +22,7 @@ const char* const USAGE_TEXT =
     "       packview --window [--font-width 8|9] [--crt-aspect] [--dos-memory KB]\n"
     "                [--match PATTERNS] [PACK]\n"
     "       packview --render FILE [--to bin|utf8|png] [--color=MODE] [--font-width 8|9]\n"
-    "                [-o OUT] [--sync]\n"
+    "                [--columns N] [-o OUT] [--sync]\n"
     "       packview --render PACK... -o DIR/ [--to bin|utf8|png] [--color=MODE]\n"
     "                [--font-width 8|9] [-j N] [--quiet] [--sync]\n"
     "       packview --render FILE --at MS [--baud N] [--to bin|utf8|png] [-o OUT]\n"
@@ -49,12 +50,16 @@ const char* const USAGE_TEXT =
     "  --match PATTERNS   list the files whose names or aliases these wildcards match,\n"
     "                     case ignored, e.g. '*.ANS,*.ICE'\n"
     "  --render FILE      draw FILE ('-': standard input) as the viewer does and write it out\n"
-    "  --to bin|utf8|png  bin: raw 160-byte rows (not onto a terminal);\n"
+    "  --to bin|utf8|png  bin: raw cells, 2 bytes each, a row the art's width (not onto\n"
+    "                     a terminal);\n"
     "                     utf8: text, colours as --color gives (auto: 24-bit);\n"
     "                     png: a picture in the VGA font (not onto a terminal);\n"
     "                     default: as -o's extension names it (.png, .bin, .txt or .utf8),\n"
     "                     else utf8 onto a terminal, else bin\n"
     "  -o OUT, --output OUT  write to OUT instead of standard output ('-': standard output)\n"
+    "  --columns N        the width (1-4096) a text file without a SAUCE width wraps at\n"
+    "                     (default 80); a render draws all of the art at its own width\n"
+    "                     and height (a LIT file as the viewer's 80x1500 page)\n"
     "  --render PACK... -o DIR/  every art file of the folders, archives and files PACK into\n"
     "                     DIR, each as its name with the kind added (CAT.ANS.png)\n"
     "  -j N, --jobs N     with -o DIR/: render on N threads (default: the cores available)\n"
@@ -219,6 +224,16 @@ bool apply_output(CommandLine& line, const std::string& value, std::string& erro
 
 constexpr unsigned MAX_JOBS = 1024;
 
+bool apply_columns(CommandLine& line, const std::string& value, std::string& error) {
+    unsigned columns = 0;
+    if (!whole_number(value, 1u, static_cast<unsigned>(OWN_PAGE_MAX_COLUMNS), columns)) {
+        error = "--columns must be a width from 1 to " + std::to_string(OWN_PAGE_MAX_COLUMNS) + ", not '" + value + "'";
+        return false;
+    }
+    line.render_columns = static_cast<int>(columns);
+    return true;
+}
+
 bool apply_jobs(CommandLine& line, const std::string& value, std::string& error) {
     unsigned jobs = 0;
     if (!whole_number(value, 1u, MAX_JOBS, jobs)) {
@@ -315,6 +330,7 @@ const KnownOption OPTIONS[] = {
     {"to", 0, Takes::value, std::nullopt, modes({Mode::render}), apply_to},
     {"output", 'o', Takes::value, std::nullopt, modes({Mode::render}), apply_output},
     {"font-width", 0, Takes::value, std::nullopt, modes({Mode::headless, Mode::window, Mode::render}), apply_font_width},
+    {"columns", 0, Takes::value, std::nullopt, modes({Mode::render}), apply_columns},
     {"jobs", 'j', Takes::value, std::nullopt, modes({Mode::render}), apply_jobs},
     {"quiet", 0, Takes::nothing, std::nullopt, modes({Mode::render}), apply_quiet},
     {"sync", 0, Takes::nothing, std::nullopt, modes({Mode::render}), apply_sync},

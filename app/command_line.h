@@ -29,6 +29,7 @@ struct CommandLine {
     bool sync = false;             // --render to files: each on disk before it is renamed into place
     std::string render_format;     // bin, utf8 or png; without --to, utf8 onto a terminal and bin elsewhere
     std::string render_output;     // empty (or "-" on the command line): standard output
+    int render_columns = 0;        // --columns: the width a text file without a SAUCE width wraps at; 0: 80
     // --render --at: the 80x25 screen of the playback at a moment instead of the page.
     bool render_screen = false;
     bool render_at_end = false;    // --at end: the playback's last screen
