@@ -123,13 +123,14 @@ std::optional<SgrEffect> sgr_effect(const AnsiParser& sequence) {
 // A memoised effect: 1 in bit 16 says the effect is known, keep and set below it.
 constexpr std::uint32_t SGR_EFFECT_KNOWN = 0x10000;
 
-// The colour parameters of a sequence applied to the attribute.
+// The attribute after a memoised effect.
+std::uint8_t with_memoised_effect(std::uint8_t attribute, std::uint32_t effect) {
+    return static_cast<std::uint8_t>((attribute & (effect >> 8)) | (effect & 0xFF));
+}
+
+// The colour parameters of a sequence applied to the attribute; a sequence found in the memo
+// keeps its effect there, for the parser's loop to apply from then on (PageWriterEvents::sequence).
 void apply_sgr(std::uint8_t& attribute, const AnsiParser& sequence) {
-    if (sequence.found != nullptr && sequence.found->effect != 0) {
-        const std::uint32_t effect = sequence.found->effect;
-        attribute = static_cast<std::uint8_t>((attribute & (effect >> 8)) | (effect & 0xFF));
-        return;
-    }
     if (const std::optional<SgrEffect> effect = sgr_effect(sequence)) {
         attribute = static_cast<std::uint8_t>((attribute & effect->keep) | effect->set);
         if (sequence.found != nullptr) {
@@ -333,8 +334,7 @@ struct PageWriterEvents {
     // from the memo.
     [[gnu::always_inline]] void sequence(const AnsiParser& parsed, std::uint8_t final_byte) {
         if (final_byte == 'm' && parsed.found != nullptr && parsed.found->effect != 0 && !r.colours_set) {
-            const std::uint32_t effect = parsed.found->effect;
-            w.attribute = static_cast<std::uint8_t>((w.attribute & (effect >> 8)) | (effect & 0xFF));
+            w.attribute = with_memoised_effect(w.attribute, parsed.found->effect);
             return;
         }
         other_sequence(parsed, final_byte);
