@@ -127,7 +127,7 @@ struct Session {
                                       std::to_string(CATALOGUE_CAPACITY) + ")");
             return noted || code != 0 ? code : OUTPUT_FAILURE_STATUS;
         }
-        if (program.entry_count > 0) {
+        if (!program.catalogue.empty()) {
             return code;
         }
         std::string looked_for = art_file_patterns();

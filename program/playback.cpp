@@ -99,10 +99,10 @@ void PlaybackProgram::run_playback() {
     program_.reset_program_state();
     machine_.console_clear();
     program_.scan_catalogue();
-    if (program_.entry_count == 0) {
+    if (program_.catalogue.empty()) {
         machine_.end_program(0);
     }
-    const std::string name = program_.entry_names[1];
+    const std::string name = program_.catalogue.entry(1).name;
     OpenPackFile file(machine_, name);
     ArtPlayback playback(file.source(), name, program_.font_override());
     file.stop_on(playback.error());
