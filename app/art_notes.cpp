@@ -17,4 +17,8 @@ std::string art_note_text(const ArtNote& note) {
     return {};
 }
 
+std::string font_note_text(const FontChoice& choice) {
+    return "font \"" + choice.asked + "\" not available; drawn in " + choice.drawn_in;
+}
+
 std::string not_art_text(std::string_view kind) { return "not an art file (" + std::string(kind) + ")"; }

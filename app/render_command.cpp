@@ -88,6 +88,9 @@ bool refused_as_empty(const Art& art, std::string& reason) {
 // What the render could not show, in words: a picture and text show every colour of the art.
 std::vector<std::string> note_texts(const CommandLine& line, const Art& art) {
     std::vector<std::string> notes;
+    if (!art.font_choice.available) {
+        notes.push_back(font_note_text(art.font_choice));
+    }
     for (const ArtNote& note : art.notes) {
         if (note.kind != ArtNoteKind::colours_merged || line.render_format == "bin") {
             notes.push_back(art_note_text(note));
@@ -106,7 +109,7 @@ bool draw_file(const CommandLine& line, const std::string& file, int fd, Art& ar
     if (refused_as_not_art(source, name, reason)) {
         return false;
     }
-    art = load_art(source, name, own_size(line.render_columns));
+    art = load_art(source, name, own_size(line.render_columns), line.font);
     cut_short = source.cut_short();
     if (art.error) {
         reason = std::strerror(art.error->code);
@@ -136,13 +139,14 @@ std::optional<std::string> encode_cells(const CommandLine& line, const Art& art,
     }
     if (line.render_format == "utf8") {
         const ColourMode mode = render_colour_mode(line.color);
+        const int code_page = art.font_choice.code_page;
         if (page && !art.cell_colours.empty()) {
-            return encode_text_rows_in_colours(cells, rows, art.cell_colours.data(), mode, columns);
+            return encode_text_rows_in_colours(cells, rows, art.cell_colours.data(), mode, columns, code_page);
         }
         const DacTable dac = art_dac(art);
         std::string text;
         for (int row = 0; row < rows; ++row) {
-            text += encode_text_rows(cells + static_cast<std::size_t>(row) * row_bytes, 1, dac, mode, columns);
+            text += encode_text_rows(cells + static_cast<std::size_t>(row) * row_bytes, 1, dac, mode, columns, code_page);
         }
         return text;
     }
@@ -157,7 +161,7 @@ std::optional<std::string> encode_drawn(const CommandLine& line, const Art& art,
 // --at: the 80x25 screen of the file's playback at that moment, or at its end.
 std::optional<std::string> render_playback(const CommandLine& line, ByteSource& source, std::string_view name,
                                            std::string& reason) {
-    ArtPlayback playback(source, name);
+    ArtPlayback playback(source, name, line.font);
     playback.play_to(line.render_at_end ? ALL_BYTES : bytes_in_time(line.render_at_ms * 1000, line.baud));
     if (playback.error()) {
         reason = std::strerror(playback.error()->code);
@@ -214,7 +218,7 @@ std::optional<std::string> render_member(const CommandLine& line, const BatchIte
     if (line.render_screen) {
         return render_playback(line, source, name, reason);
     }
-    const Art art = load_art(source, name, own_size(line.render_columns));
+    const Art art = load_art(source, name, own_size(line.render_columns), line.font);
     if (refused_as_empty(art, reason)) {
         return std::nullopt;
     }

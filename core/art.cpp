@@ -109,6 +109,7 @@ void load_art_of_kind(ByteSource& source, const ArtKind& kind, Art& art) {
     }
     // The file's own word first (an XBin's non-blink flag), then its record's.
     art.ice_colours = art.ice_colours || sauce_asks_for_ice_colours(art.sauce);
+    choose_art_font(art, kind.font);
     // Text in colours past the sixteen: each cell's colours as a picture shows them, the page in
     // 16 of them.
     if (art.format == ArtFormat::ansi && !art.cell_colours.empty()) {
@@ -118,13 +119,37 @@ void load_art_of_kind(ByteSource& source, const ArtKind& kind, Art& art) {
     add_notes(art);
 }
 
-Art load_art(ByteSource& source, std::string_view name, const ArtSize& size) {
+namespace {
+
+// The font name of the record: its TInfoS, where its data type (character or BinaryText) gives it
+// that meaning.
+std::string_view sauce_font_name(const SauceRecord& record) {
+    const auto type = static_cast<SauceDataType>(record.data_type);
+    return record.present && (type == SauceDataType::character || type == SauceDataType::binary_text) ? std::string_view(record.font_name)
+                                                                                                      : std::string_view();
+}
+
+}  // namespace
+
+void choose_art_font(Art& art, std::string_view font) {
+    if (font.empty() && art.font.height > 0) {
+        art.font_choice = FontChoice{};
+        art.font_choice.drawn_in = "the file's own";
+        return;
+    }
+    art.font_choice = choose_font(sauce_font_name(art.sauce), font);
+    art.font = font_glyphs(art.font_choice);
+}
+
+Art load_art(ByteSource& source, std::string_view name, const ArtSize& size, std::string_view font) {
     Art art(size);
-    load_art_of_kind(source, read_art_kind(source, name), art);
+    ArtKind kind = read_art_kind(source, name);
+    kind.font = std::string(font);
+    load_art_of_kind(source, kind, art);
     return art;
 }
 
-Art load_art(std::span<const std::uint8_t> bytes, std::string_view name, const ArtSize& size) {
+Art load_art(std::span<const std::uint8_t> bytes, std::string_view name, const ArtSize& size, std::string_view font) {
     MemorySource source(bytes);
-    return load_art(source, name, size);
+    return load_art(source, name, size, font);
 }

@@ -18,6 +18,7 @@
 #include "core/byte_source.h"
 #include "core/cell_page.h"
 #include "core/palette.h"
+#include "core/sauce_fonts.h"
 #include "core/sauce_record.h"
 #include "core/screen_cell.h"
 
@@ -96,7 +97,10 @@ struct Art {
     // 1..height, one row after another; empty for every other file. The page's attributes show
     // these colours as the nearest of at most 16 of them, which `palette` sets (core/art_colours).
     std::vector<std::uint32_t> cell_colours;
-    ArtFont font;        // the file's own glyphs, when it brings them
+    // The file's own glyphs, when it brings them, else those of the font its record names (none:
+    // the VGA's ROM font); which font that is, and the character set its bytes are in.
+    ArtFont font;
+    FontChoice font_choice;
     // Bright backgrounds in place of blinking: as the file's format says (an XBin's non-blink
     // flag), else as its SAUCE record's flags ask.
     bool ice_colours = false;
@@ -110,8 +114,10 @@ struct Art {
 
 // Loads the art a source holds; `name` gives the extension. The page is as `size` says: the
 // viewer's page (its rows held to PAGE_MIN_ROWS..PAGE_ROWS) unless it asks for the art's own.
-Art load_art(ByteSource& source, std::string_view name, const ArtSize& size = viewer_page());
-Art load_art(std::span<const std::uint8_t> bytes, std::string_view name, const ArtSize& size = viewer_page());
+// `font` (--font) names the font in place of the record's.
+Art load_art(ByteSource& source, std::string_view name, const ArtSize& size = viewer_page(), std::string_view font = {});
+Art load_art(std::span<const std::uint8_t> bytes, std::string_view name, const ArtSize& size = viewer_page(),
+             std::string_view font = {});
 
 // For a loader: the art's page made ready, blank, for art `columns` wide. The viewer's page is
 // cleared as it is; at the art's own size, a growing page as wide as the art (up to
@@ -127,6 +133,7 @@ int text_page_columns(const Art& art);
 struct ArtKind {
     ArtFormat format = ArtFormat::ansi;
     AnsiCodes codes = AnsiCodes::extended;  // a LIT file's are the viewer's own
+    std::string font;  // the font asked for in place of the record's (--font); empty for none
     SauceRecord sauce;
     std::uint64_t content_end = ~std::uint64_t{0};  // for a stream, its end
     std::optional<SourceError> error;
@@ -135,3 +142,8 @@ ArtKind read_art_kind(ByteSource& source, std::string_view name);
 // load_art in two steps, for a caller that acts between them (on a failure, or on the kind): the
 // second draws into the page `art` was made with and fills the rest of it.
 void load_art_of_kind(ByteSource& source, const ArtKind& kind, Art& art);
+
+// The font the art is drawn in, decided once for every output: `font` (--font) when given, else
+// the file's own glyphs when it brings them, else the font its SAUCE record names
+// (core/sauce_fonts); sets art.font and art.font_choice.
+void choose_art_font(Art& art, std::string_view font);
