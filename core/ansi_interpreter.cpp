@@ -228,11 +228,215 @@ struct PageWriterEvents {
     }
 };
 
+// A count parameter of a screen's sequence: parameter i, or 1 where it is 0.
+int screen_count(const AnsiParser& sequence, int i = 1) {
+    const int value = sequence.parameter(i);
+    return value == 0 ? 1 : value;
+}
+
+// ESC [ ... h and l: the modes a screen keeps; the others are ignored.
+void set_screen_modes(ScreenWriter& s, const AnsiParser& parsed, bool on) {
+    for (int i = 1; i <= parsed.parameter_count(); ++i) {
+        const int mode = parsed.parameter(i);
+        if (parsed.marker == 0) {
+            if (mode == 4) {
+                s.insert = on;
+            }
+        } else if (parsed.marker == '?') {
+            switch (mode) {
+            case 7:
+                s.autowrap = on;
+                break;
+            case 25:
+                s.cursor_shown = on;
+                break;
+            case 69:
+                enable_screen_margins(s, on);
+                break;
+            default:
+                break;
+            }
+        }
+    }
+}
+
+// The parser's events, read as a BBS terminal reads them, applied to its screen.
+struct ScreenWriterEvents {
+    static constexpr bool SCREEN = true;
+    ScreenWriter& s;
+
+    void print(const std::uint8_t* p, std::size_t length) { put_screen_characters(s, p, length); }
+
+    void execute(std::uint8_t control) {
+        switch (control) {
+        case BACKSPACE:
+            screen_backspace(s);
+            break;
+        case TAB:
+            screen_tab(s, 1);
+            break;
+        case LINE_FEED:
+            screen_line_feed(s);
+            break;
+        case CARRIAGE_RETURN:
+            screen_carriage_return(s);
+            break;
+        default:
+            break;  // BEL rings, a form feed does nothing
+        }
+    }
+
+    void line_break() {
+        screen_carriage_return(s);
+        screen_line_feed(s);
+    }
+
+    void escape(std::uint8_t byte) {
+        switch (byte) {
+        case '7':
+            save_screen_cursor(s);
+            break;
+        case '8':
+            restore_screen_cursor_and_attribute(s);
+            break;
+        case 'D':
+            screen_line_feed(s);
+            break;
+        case 'E':
+            line_break();
+            break;
+        case 'M':
+            screen_reverse_line_feed(s);
+            break;
+        case 'H':
+            set_screen_tab_stop(s);
+            break;
+        case 'c':
+            reset_screen(s);
+            break;
+        default:
+            break;
+        }
+    }
+
+    void sequence(const AnsiParser& parsed, std::uint8_t final_byte) {
+        if (parsed.intermediate != 0) {
+            return;  // a font's selection, a cursor's shape and the like: nothing on the screen
+        }
+        if (parsed.marker != 0) {
+            if (final_byte == 'h' || final_byte == 'l') {
+                set_screen_modes(s, parsed, final_byte == 'h');
+            }
+            return;
+        }
+        const int n = screen_count(parsed);
+        switch (final_byte) {
+        case 'm':
+            apply_sgr(s.attribute, parsed);
+            break;
+        case 'A':
+            screen_cursor_up(s, n);
+            break;
+        case 'B':
+        case 'e':
+            screen_cursor_down(s, n);
+            break;
+        case 'C':
+        case 'a':
+            screen_cursor_forward(s, n);
+            break;
+        case 'D':
+            screen_cursor_back(s, n);
+            break;
+        case 'E':
+            screen_cursor_down(s, n);
+            screen_carriage_return(s);
+            break;
+        case 'F':
+            screen_cursor_up(s, n);
+            screen_carriage_return(s);
+            break;
+        case 'G':
+        case '`':
+            screen_cursor_to(s, n, s.row);
+            break;
+        case 'd':
+            screen_cursor_to(s, s.column, n);
+            break;
+        case 'H':
+        case 'f':
+            screen_cursor_to(s, screen_count(parsed, 2), n);
+            break;
+        case 'I':
+            screen_tab(s, n);
+            break;
+        case 'Z':
+            screen_back_tab(s, n);
+            break;
+        case 'J':
+            erase_screen(s, parsed.parameter(1));
+            break;
+        case 'K':
+            erase_screen_line(s, parsed.parameter(1));
+            break;
+        case 'X':
+            erase_screen_characters(s, n);
+            break;
+        case '@':
+            insert_screen_characters(s, n);
+            break;
+        case 'P':
+            delete_screen_characters(s, n);
+            break;
+        case 'L':
+            insert_screen_lines(s, n);
+            break;
+        case 'M':
+            delete_screen_lines(s, n);
+            break;
+        case 'S':
+            scroll_screen_up(s, n);
+            break;
+        case 'T':
+            scroll_screen_down(s, n);
+            break;
+        case 'b':
+            repeat_screen_character(s, n);
+            break;
+        case 'g':
+            if (parsed.parameter(1) == 0 || parsed.parameter(1) == 3) {
+                clear_screen_tab_stops(s, parsed.parameter(1) == 3);
+            }
+            break;
+        case 'h':
+        case 'l':
+            set_screen_modes(s, parsed, final_byte == 'h');
+            break;
+        case 'r':
+            set_screen_region(s, parsed.parameter(1), parsed.parameter(2));
+            break;
+        case 's':
+            if (s.margins_enabled) {
+                set_screen_margins(s, parsed.parameter(1), parsed.parameter(2));
+            } else {
+                save_screen_cursor(s);
+            }
+            break;
+        case 'u':
+            restore_screen_cursor(s);
+            break;
+        default:
+            break;
+        }
+    }
+};
+
 }  // namespace
 
 
 void begin_ansi_render(AnsiRenderer& renderer, CellPage& page) {
     reset_ansi_parser(renderer.parser);
+    renderer.screen_mode = false;
     begin_cursor(renderer.writer, page, NORMAL_ATTRIBUTE);
     renderer.position = 0;
     renderer.block_ended = false;
@@ -240,7 +444,8 @@ void begin_ansi_render(AnsiRenderer& renderer, CellPage& page) {
 
 void begin_ansi_screen(AnsiRenderer& renderer, CellPage& screen) {
     reset_ansi_parser(renderer.parser);
-    begin_screen_cursor(renderer.writer, screen, NORMAL_ATTRIBUTE);
+    begin_screen(renderer.screen, screen);
+    renderer.screen_mode = true;
     renderer.position = 0;
     renderer.block_ended = false;
 }
@@ -251,6 +456,11 @@ void interpret_ansi_block(AnsiRenderer& renderer, const std::uint8_t* bytes, std
     }
     const auto* mark = static_cast<const std::uint8_t*>(std::memchr(bytes, END_OF_FILE_MARK, count));
     const std::size_t taken = mark != nullptr ? static_cast<std::size_t>(mark - bytes) : count;
+    if (renderer.screen_mode) {
+        ScreenWriterEvents events{renderer.screen};
+        parse_ansi(renderer.parser, bytes, taken, events);
+        return;
+    }
     PageWriterEvents events{renderer.writer};
     parse_ansi(renderer.parser, bytes, taken, events);
 }

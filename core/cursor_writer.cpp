@@ -21,18 +21,6 @@ void begin_cursor(CursorWriter& w, CellPage& page, std::uint8_t attribute) {
     clear_cursor_page(w);
 }
 
-void begin_screen_cursor(CursorWriter& w, CellPage& screen, std::uint8_t attribute) {
-    begin_cursor(w, screen, attribute);
-    w.mode = CursorMode::screen;
-    w.last_row = w.limit;
-}
-
-void scroll_cursor_screen(CursorWriter& w) {
-    const std::size_t kept = static_cast<std::size_t>(w.limit - 1) * ROW_BYTES;
-    std::memmove(w.first_row, w.first_row + ROW_BYTES, kept);
-    blank_rows(w.first_row + kept, 1);
-}
-
 void clear_to_row_end(CursorWriter& w) {
     note_drawn_row(w);
     std::uint8_t* cell = cursor_cell(w);

@@ -1,10 +1,8 @@
 // Writing text into a page at a cursor, as a terminal of the page's rows would: the formats that
 // are text with codes (ANSI, PCBoard, Avatar) draw through it. Text past column 80 goes on at
-// column 1 of the next row. Two ways to place the cursor:
-//   page:   rows 1..limit-1, so the page's last row stays blank; what would go below the last
-//           usable row is drawn over it and counted.
-//   screen: rows 1..limit, as a terminal's screen; a line down from the last row scrolls the
-//           screen up one row and counts it.
+// column 1 of the next row. The cursor takes rows 1..limit-1, so the page's last row stays blank;
+// what would go below the last usable row is drawn over it and counted. (A playback's screen,
+// which scrolls, is screen_writer's.)
 #pragma once
 #include <algorithm>
 #include <cstddef>
@@ -18,24 +16,20 @@
 #include "core/cell_page.h"
 #include "core/screen_cell.h"
 
-enum class CursorMode : std::uint8_t { page, screen };
-
 struct CursorWriter {
     std::uint8_t* first_row = nullptr;  // the page's row 1; the rows follow it, 160 bytes each
     std::uint8_t* row_cells = nullptr;  // the first cell of the cursor's row
     std::uint16_t limit = PAGE_ROWS;    // the page's rows
     std::uint16_t last_row = PAGE_ROWS - 1;  // the lowest row the cursor reaches
-    CursorMode mode = CursorMode::page;
     std::uint16_t column = 1;
     std::uint16_t row = 1;
     std::uint16_t saved_column = 1;
     std::uint16_t saved_row = 1;
     // The rows the drawing has reached, by the rule of the format that draws (see each).
     std::uint16_t rows_used = 1;
-    // Line feeds and wraps from the last row: in page mode how many rows the text goes on for
-    // below the page, in screen mode how many rows scrolled off its top.
+    // Line feeds and wraps from the last row: how many rows the text goes on for below the page.
     std::uint32_t rows_held = 0;
-    // Page mode: the lowest row a character has been written to since the page was last cleared,
+    // The lowest row a character has been written to since the page was last cleared,
     // counting a row the last usable row holds back as the row below it (0: none yet); and the
     // cursor's row so counted. Past the last usable row, the text went on below the page for that
     // many rows less it.
@@ -44,15 +38,10 @@ struct CursorWriter {
     std::uint8_t attribute = NORMAL_ATTRIBUTE;
 };
 
-// Blanks the page and puts the cursor at column 1 of row 1 in `attribute`, in page mode.
+// Blanks the page and puts the cursor at column 1 of row 1 in `attribute`.
 void begin_cursor(CursorWriter& w, CellPage& page, std::uint8_t attribute = NORMAL_ATTRIBUTE);
-// The same in screen mode: every row of `screen` is the cursor's.
-void begin_screen_cursor(CursorWriter& w, CellPage& screen, std::uint8_t attribute = NORMAL_ATTRIBUTE);
 
 inline std::uint16_t last_cursor_row(const CursorWriter& w) { return w.last_row; }
-
-// Screen mode: rows 2..limit one row up, the last row blank (20h in 07h); the cursor stays.
-void scroll_cursor_screen(CursorWriter& w);
 
 inline void cursor_to_row(CursorWriter& w, std::uint16_t row) {
     w.row_extent = row + (row == w.last_row ? w.rows_held : 0U);
@@ -68,17 +57,13 @@ inline void move_cursor(CursorWriter& w, int column, int row) {
     cursor_to_row(w, static_cast<std::uint16_t>(std::clamp(row, 1, static_cast<int>(last_cursor_row(w)))));
 }
 
-// Down one row, the column kept; on the last usable row the line is held back (page mode) or the
-// screen scrolls (screen mode).
+// Down one row, the column kept; on the last usable row the line is held back and counted.
 inline void cursor_line_down(CursorWriter& w) {
     if (w.row < last_cursor_row(w)) {
         cursor_to_row(w, static_cast<std::uint16_t>(w.row + 1));
     } else {
         ++w.rows_held;
         ++w.row_extent;
-        if (w.mode == CursorMode::screen) {
-            scroll_cursor_screen(w);
-        }
     }
 }
 
