@@ -1,7 +1,10 @@
-// The regular members of an archive for batch rendering, read through with libarchive (loaded on
-// the first archive): first their list, then their bytes, one member after another, as an archive
-// reads front to back.
+// The regular members of an archive for batch rendering, through the pack's own reader of
+// archives (machine/archive_listing.h: the same formats, bounds and names as the viewer's): first
+// their list, read in a child process within the bounds, then their bytes, one member after
+// another, as an archive reads front to back.
 #pragma once
+#include <sys/types.h>
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -9,23 +12,41 @@
 
 // The most bytes of one member that are read into memory to be rendered.
 inline constexpr std::uint64_t ARCHIVE_MEMBER_BYTES_MAX = std::uint64_t{64} << 20;
-// The most members listed: past these the archive is refused.
-inline constexpr std::size_t ARCHIVE_MEMBERS_MAX = 1 << 18;
 
 struct ArchiveMember {
-    std::string path;        // as the archive names it
-    std::uint64_t size = 0;  // as its header says (0 when it says nothing)
+    std::string path;          // as the archive names it, in UTF-8 where it says so
+    std::uint64_t size = 0;    // its bytes
+    std::uint64_t header = 0;  // its place among the archive's entries
 };
 
-// The archive's regular members (no folders, links or hidden members, a hidden one being a name
-// or a folder starting with a dot), in the archive's order. False with reason set when the
-// archive cannot be read through its headers, or cannot be read within the bounds a pack keeps
-// to (machine/archive_listing.h): so read_archive_members on it is bounded too.
-bool list_archive_members(const std::string& archive, std::vector<ArchiveMember>& members, std::string& reason);
+// The file an archive was listed from, so that a reading of it again reads that file.
+struct ArchiveIdentity {
+    dev_t device = 0;
+    ino_t inode = 0;
+    std::int64_t size = 0;
+    std::int64_t modified_ns = 0;
+};
 
-// Reads the archive through once, handing each regular member (numbered as listed, from 0) to
+struct ArchiveMembers {
+    std::vector<ArchiveMember> members;  // regular, none hidden, in the archive's order
+    // Members that could not be read, each with its reason, and where the archive is damaged.
+    struct Unreadable {
+        std::string name;
+        std::string reason;
+    };
+    std::vector<Unreadable> unreadable;
+    std::string damage;
+    ArchiveIdentity identity;
+};
+
+// The archive's members. False with reason set when it cannot be read at all (not an archive,
+// nothing in it readable, out of the bounds before its first member).
+bool list_archive_members(const std::string& archive, ArchiveMembers& listed, std::string& reason);
+
+// Reads the archive through once, handing each listed member (numbered as listed, from 0) to
 // take with its bytes, or with `error` set when that member cannot be read whole (a member longer
 // than ARCHIVE_MEMBER_BYTES_MAX among them). take returns false to stop the reading. False with
-// reason set when the archive fails before its end.
+// reason set when the archive fails before its end or is no longer the file that was listed.
 using TakeMember = std::function<bool(std::size_t index, std::vector<std::uint8_t>&& bytes, const std::string& error)>;
-bool read_archive_members(const std::string& archive, const TakeMember& take, std::string& reason);
+bool read_archive_members(const std::string& archive, const ArchiveMembers& listed, const TakeMember& take,
+                          std::string& reason);

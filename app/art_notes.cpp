@@ -9,6 +9,12 @@ std::string art_note_text(const ArtNote& note) {
     case ArtNoteKind::colours_merged:
         return "art has " + std::to_string(note.value) + " colours; shown in " + std::to_string(ATTRIBUTE_COLOURS) +
                " of them, each of the others as the nearest";
+    case ArtNoteKind::ends_early:
+        return "ends after " + std::to_string(note.value) + " of " + std::to_string(note.of) + " rows";
+    case ArtNoteKind::no_cells:
+        return note.of > 0 ? "ends after 0 of " + std::to_string(note.of) + " rows" : std::string("holds no cells");
     }
     return {};
 }
+
+std::string not_art_text(std::string_view kind) { return "not an art file (" + std::string(kind) + ")"; }

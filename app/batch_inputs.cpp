@@ -8,19 +8,11 @@
 #include <system_error>
 
 #include "app/archive_members.h"
+#include "core/art_format.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr std::array<std::string_view, 14> ART_EXTENSIONS = {"LIT", "ANS", "ASC", "ICE", "DIZ", "NFO", "TXT",
-                                                             "BIN", "XB",  "PCB", "ADF", "IDF", "AVT", "TND"};
-
-bool same_ignoring_case(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
-           });
-}
 
 bool is_hidden(const fs::path& name) {
     const std::string text = name.filename().string();
@@ -51,7 +43,9 @@ std::vector<fs::path> art_files_under(const fs::path& folder, std::string& reaso
         // A link to a regular file counts as the file; linked folders are not followed (the
         // iterator does not by default), so no link can make the walk go round.
         if (entry.is_regular_file(error) && has_art_extension(entry.path().filename().string())) {
-            found.push_back(fs::relative(entry.path(), folder, error));
+            // Taken from the walk's own path, never resolved: a link's output stands where the
+            // link does.
+            found.push_back(entry.path().lexically_relative(folder));
         }
     }
     std::sort(found.begin(), found.end());
@@ -64,10 +58,14 @@ public:
 
     void add(BatchItem item, const std::string& name) {
         item.output_name = name + "." + extension_;
-        const auto [at, fresh] = taken_.emplace(item.output_name, item.label);
-        if (!fresh) {
-            listing.failures.push_back({item.label, "its output " + item.output_name + " is already " + at->second + "'s"});
+        if (const std::string clash = clash_of(item.output_name); !clash.empty()) {
+            listing.failures.push_back({item.label, clash});
             return;
+        }
+        taken_.emplace(item.output_name, item.label);
+        for (std::size_t slash = item.output_name.find('/'); slash != std::string::npos;
+             slash = item.output_name.find('/', slash + 1)) {
+            folders_.emplace(item.output_name.substr(0, slash), item.label);
         }
         listing.items.push_back(std::move(item));
     }
@@ -75,8 +73,26 @@ public:
     BatchListing listing;
 
 private:
+    // Why an output cannot be had: its name is taken, it is a folder another output needs, or one
+    // of its folders is another's output. "" when it can.
+    std::string clash_of(const std::string& output) const {
+        if (const auto at = taken_.find(output); at != taken_.end()) {
+            return "its output " + output + " is already " + at->second + "'s";
+        }
+        if (const auto at = folders_.find(output); at != folders_.end()) {
+            return "its output " + output + " is a folder of " + at->second + "'s";
+        }
+        for (std::size_t slash = output.find('/'); slash != std::string::npos; slash = output.find('/', slash + 1)) {
+            if (const auto at = taken_.find(output.substr(0, slash)); at != taken_.end()) {
+                return "its output's folder " + at->first + " is " + at->second + "'s output";
+            }
+        }
+        return {};
+    }
+
     std::string extension_;
-    std::map<std::string, std::string> taken_;  // output name: the input that has it
+    std::map<std::string, std::string> taken_;    // output name: the input that has it
+    std::map<std::string, std::string> folders_;  // folder of an output: the first input in it
 };
 
 void add_folder(Collector& collector, const std::string& operand) {
@@ -96,24 +112,34 @@ void add_folder(Collector& collector, const std::string& operand) {
 }
 
 void add_archive(Collector& collector, const std::string& operand) {
-    std::vector<ArchiveMember> members;
+    ArchiveMembers listed;
     std::string reason;
-    if (!list_archive_members(operand, members, reason)) {
+    if (!list_archive_members(operand, listed, reason)) {
         collector.listing.failures.push_back({operand, reason});
         return;
     }
-    for (std::size_t i = 0; i < members.size(); ++i) {
-        const std::string name = contained_path(members[i].path);
+    // What could not be read is a failure of the batch, named as the members are.
+    for (const ArchiveMembers::Unreadable& unreadable : listed.unreadable) {
+        collector.listing.failures.push_back({operand + ":" + unreadable.name, unreadable.reason});
+    }
+    if (!listed.damage.empty()) {
+        collector.listing.failures.push_back({operand, listed.damage});
+    }
+    const std::size_t archive = collector.listing.archives.size();
+    for (std::size_t i = 0; i < listed.members.size(); ++i) {
+        const std::string name = contained_path(listed.members[i].path);
         if (name.empty()) {
             continue;
         }
         BatchItem item;
-        item.label = operand + ":" + members[i].path;
+        item.label = operand + ":" + listed.members[i].path;
         item.archive = operand;
         item.member = i;
-        item.size = members[i].size;
+        item.listing = archive;
+        item.size = listed.members[i].size;
         collector.add(std::move(item), name);
     }
+    collector.listing.archives.push_back(std::move(listed));
 }
 
 }  // namespace
@@ -123,9 +149,7 @@ bool has_art_extension(std::string_view name) {
     if (dot == std::string_view::npos || dot == 0) {
         return false;
     }
-    const std::string_view extension = name.substr(dot + 1);
-    return std::any_of(ART_EXTENSIONS.begin(), ART_EXTENSIONS.end(),
-                       [&](std::string_view known) { return same_ignoring_case(known, extension); });
+    return format_named_by_extension(name).has_value();
 }
 
 std::string contained_path(std::string_view member_path) {

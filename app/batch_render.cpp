@@ -1,19 +1,28 @@
 #include "app/batch_render.h"
 
+#include <fcntl.h>
+#include <poll.h>
 #include <sched.h>
+#include <signal.h>
+#include <sys/eventfd.h>
 #include <sys/ioctl.h>
+#include <sys/signalfd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <deque>
 #include <filesystem>
 #include <iostream>
 #include <mutex>
+#include <new>
 #include <set>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -46,15 +55,20 @@ class JobQueue {
 public:
     JobQueue(std::size_t capacity, std::uint64_t bytes_max) : capacity_(capacity), bytes_max_(bytes_max) {}
 
-    void push(Job job) {
+    // False, the job dropped, once the queue is closed.
+    bool push(Job job) {
         const std::uint64_t size = job.bytes ? job.bytes->size() : 0;
         std::unique_lock lock(mutex_);
         room_.wait(lock, [&] {
-            return jobs_.empty() || (jobs_.size() < capacity_ && bytes_ + size <= bytes_max_);
+            return closed_ || jobs_.empty() || (jobs_.size() < capacity_ && bytes_ + size <= bytes_max_);
         });
+        if (closed_) {
+            return false;
+        }
         bytes_ += size;
         jobs_.push_back(std::move(job));
         ready_.notify_one();
+        return true;
     }
 
     // The next job, or nothing once the queue is closed and empty.
@@ -71,10 +85,16 @@ public:
         return job;
     }
 
-    void close() {
+    // No more jobs; with `drop`, those waiting are dropped too.
+    void close(bool drop = false) {
         std::lock_guard lock(mutex_);
         closed_ = true;
+        if (drop) {
+            jobs_.clear();
+            bytes_ = 0;
+        }
         ready_.notify_all();
+        room_.notify_all();
     }
 
 private:
@@ -182,48 +202,167 @@ std::set<std::size_t> outputs_over_inputs(const std::vector<BatchItem>& items, c
     return refused;
 }
 
+// How a run ended.
+struct RunEnd {
+    int signal = 0;            // the signal that stopped it, else 0
+    std::string failure;       // why it could not run at all, else ""
+};
+
+// SIGINT and SIGTERM taken as events while the batch runs: blocked in every thread (the threads
+// started meanwhile inherit the mask) and read from a descriptor, so that a stop is handled
+// between files, with no temporary left and the summary printed. The mask is restored at the end.
+class StopSignals {
+public:
+    StopSignals() {
+        sigemptyset(&set_);
+        sigaddset(&set_, SIGINT);
+        sigaddset(&set_, SIGTERM);
+        blocked_ = pthread_sigmask(SIG_BLOCK, &set_, &previous_) == 0;
+        fd_ = blocked_ ? signalfd(-1, &set_, SFD_CLOEXEC | SFD_NONBLOCK) : -1;
+    }
+    StopSignals(const StopSignals&) = delete;
+    StopSignals& operator=(const StopSignals&) = delete;
+    ~StopSignals() {
+        if (fd_ >= 0) {
+            close(fd_);
+        }
+        if (blocked_) {
+            pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
+        }
+    }
+    int fd() const { return fd_; }
+    // The signal that came, or 0.
+    int taken() const {
+        signalfd_siginfo info{};
+        return fd_ >= 0 && ::read(fd_, &info, sizeof info) == static_cast<ssize_t>(sizeof info) ? static_cast<int>(info.ssi_signo) : 0;
+    }
+
+private:
+    sigset_t set_{};
+    sigset_t previous_{};
+    bool blocked_ = false;
+    int fd_ = -1;
+};
+
 class BatchRun {
 public:
-    BatchRun(const BatchSettings& settings, const RenderBatchItem& render, const BatchListing& listing, Reporter& reporter)
-        : settings_(settings), render_(render), items_(listing.items), reporter_(reporter), mode_(new_file_mode()),
-          queue_(std::max<std::size_t>(1, threads()) * JOBS_QUEUED_PER_THREAD, QUEUED_BYTES_MAX) {}
+    BatchRun(const BatchSettings& settings, const RenderBatchItem& render, const BatchListing& listing, Reporter& reporter,
+             int output_fd)
+        : settings_(settings), render_(render), items_(listing.items), archives_(listing.archives), reporter_(reporter),
+          output_fd_(output_fd), mode_(new_file_mode()),
+          queue_(std::max<std::size_t>(1, threads()) * JOBS_QUEUED_PER_THREAD, QUEUED_BYTES_MAX),
+          finished_fd_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+    BatchRun(const BatchRun&) = delete;
+    BatchRun& operator=(const BatchRun&) = delete;
+    ~BatchRun() {
+        if (finished_fd_ >= 0) {
+            close(finished_fd_);
+        }
+    }
 
     unsigned threads() const { return settings_.jobs; }
 
-    void run(const std::set<std::size_t>& refused) {
+    RunEnd run(const std::set<std::size_t>& refused, const StopSignals& signals) {
+        // The reader first: the threads that render are as many of those asked for as start.
+        std::thread reader;
+        try {
+            reader = std::thread([this, &refused] { read(refused); });
+        } catch (const std::system_error& error) {
+            return {0, "cannot start a thread: " + error.code().message()};
+        }
         std::vector<std::thread> workers;
+        std::string refusal;
         for (unsigned i = 0; i < threads(); ++i) {
-            workers.emplace_back([this] { work(); });
+            try {
+                workers.emplace_back([this, i] { work(i); });
+            } catch (const std::system_error& error) {
+                refusal = error.code().message();
+                break;
+            }
         }
-        std::thread reader([this, &refused] { read(refused); });
-        reporter_.redraw();  // at once, then at most every PROGRESS_PERIOD
-        std::unique_lock lock(done_mutex_);
-        while (!done_.wait_for(lock, PROGRESS_PERIOD, [&] { return finished_ == items_.size(); })) {
-            lock.unlock();
-            reporter_.redraw();
-            lock.lock();
+        if (workers.empty()) {
+            stopped_ = true;
+            queue_.close(true);
+            reader.join();
+            return {0, "cannot start a thread: " + refusal};
         }
-        lock.unlock();
+        // Where threads ran out, memory has too: a third of those started go on, so that what
+        // they need to render is there.
+        const std::size_t kept = workers.size() == threads() ? workers.size() : std::max<std::size_t>(1, workers.size() / 3);
+        {
+            std::lock_guard lock(gate_mutex_);
+            kept_ = kept;
+            gate_open_ = true;
+        }
+        gate_.notify_all();
+        for (std::size_t i = kept; i < workers.size(); ++i) {
+            workers[i].join();
+        }
+        workers.resize(kept);
+        if (kept < threads()) {
+            reporter_.line("-j " + std::to_string(threads()) + ": rendering on " + std::to_string(kept) +
+                           (kept == 1 ? " thread" : " threads") + " (more cannot be started: " + refusal + ")");
+        }
+        const int signal_number = wait(signals);
+        if (signal_number != 0) {
+            stopped_ = true;
+            queue_.close(true);  // the waiting jobs are dropped; each thread ends its own
+        }
         reader.join();
         queue_.close();
         for (std::thread& worker : workers) {
             worker.join();
         }
         reporter_.clear();
+        return {signal_number, {}};
+    }
+
+    std::size_t not_done() const {
+        std::lock_guard lock(done_mutex_);
+        return items_.size() - finished_;
     }
 
 private:
+    // Until every item is done or a stop signal comes (its number), the progress redrawn.
+    int wait(const StopSignals& signals) {
+        reporter_.redraw();  // at once, then at most every PROGRESS_PERIOD
+        for (;;) {
+            {
+                std::lock_guard lock(done_mutex_);
+                if (finished_ == items_.size()) {
+                    return 0;
+                }
+            }
+            pollfd events[2] = {{finished_fd_, POLLIN, 0}, {signals.fd(), POLLIN, 0}};
+            const int ready = poll(events, 2, static_cast<int>(PROGRESS_PERIOD.count()));
+            if (ready > 0 && (events[1].revents & POLLIN) != 0) {
+                if (const int taken = signals.taken(); taken != 0) {
+                    return taken;
+                }
+            }
+            if (ready == 0) {
+                reporter_.redraw();
+            }
+            if (ready > 0 && (events[0].revents & POLLIN) != 0) {
+                std::uint64_t count = 0;
+                if (::read(finished_fd_, &count, sizeof count) < 0) {
+                    continue;
+                }
+            }
+        }
+    }
+
     // Hands out the items in their order: host files as they are, archive members with their
     // bytes, each archive read through once.
     void read(const std::set<std::size_t>& refused) {
-        for (std::size_t i = 0; i < items_.size();) {
+        for (std::size_t i = 0; i < items_.size() && !stopped_;) {
             if (items_[i].archive.empty()) {
                 push(i, Job{i, std::nullopt, {}}, refused);
                 ++i;
                 continue;
             }
             std::size_t end = i;
-            while (end < items_.size() && items_[end].archive == items_[i].archive) {
+            while (end < items_.size() && !items_[end].archive.empty() && items_[end].listing == items_[i].listing) {
                 ++end;
             }
             read_archive(i, end, refused);
@@ -244,7 +383,7 @@ private:
         std::size_t next = first;
         std::string reason;
         const bool read = read_archive_members(
-            items_[first].archive,
+            items_[first].archive, archives_[items_[first].listing],
             [&](std::size_t member, std::vector<std::uint8_t>&& bytes, const std::string& error) {
                 while (next < end && items_[next].member < member) {
                     report(next++, false, "not found when the archive was read again");
@@ -253,18 +392,33 @@ private:
                     push(next, Job{next, std::move(bytes), error}, refused);
                     ++next;
                 }
-                return next < end;
+                return next < end && !stopped_;
             },
             reason);
+        if (stopped_) {
+            return;
+        }
         const std::string why = read ? std::string("not found when the archive was read again") : "the archive: " + reason;
         while (next < end) {
             report(next++, false, why);
         }
     }
 
-    void work() {
+    // Worker `index`, once the run knows how many go on.
+    void work(std::size_t index) {
+        {
+            std::unique_lock lock(gate_mutex_);
+            gate_.wait(lock, [&] { return gate_open_; });
+            if (index >= kept_) {
+                return;
+            }
+        }
         while (std::optional<Job> job = queue_.pop()) {
-            render_job(*job);
+            try {
+                render_job(*job);
+            } catch (const std::bad_alloc&) {
+                report(job->item, false, std::strerror(ENOMEM));
+            }
         }
     }
 
@@ -276,7 +430,18 @@ private:
         }
         std::string reason;
         std::vector<std::string> notes;
-        const std::optional<std::string> output = render_(item, job.bytes ? &*job.bytes : nullptr, reason, notes);
+        std::optional<std::string> output;
+        try {
+            output = render_(item, job.bytes ? &*job.bytes : nullptr, reason, notes);
+        } catch (const std::bad_alloc&) {
+            // Memory runs short (many threads under a limit): this file fails, the others go on.
+            output.reset();
+            notes.clear();
+            reason = std::strerror(ENOMEM);
+        }
+        if (stopped_) {
+            return;  // stopped meanwhile: nothing more is written
+        }
         for (const std::string& note : notes) {
             reporter_.line(printable_text(item.label) + ": " + note);
         }
@@ -284,14 +449,26 @@ private:
             report(job.item, false, reason);
             return;
         }
-        const fs::path target = fs::path(settings_.output_folder) / item.output_name;
-        std::error_code ignored;
-        fs::create_directories(target.parent_path(), ignored);  // a failure shows in the write
-        if (!write_whole_file(target.string(), *output, mode_, reason)) {
-            report(job.item, false, "cannot write " + target.string() + ": " + reason);
+        if (!write_output(item.output_name, *output, reason)) {
+            report(job.item, false, "cannot write " + (fs::path(settings_.output_folder) / item.output_name).string() + ": " + reason);
             return;
         }
         report(job.item, true, {});
+    }
+
+    // The output at its path beneath the output folder, no link followed on the way.
+    bool write_output(const std::string& name, const std::string& data, std::string& reason) const {
+        const std::size_t slash = name.rfind('/');
+        if (slash == std::string::npos) {
+            return write_whole_file_at(output_fd_, name, data, mode_, reason, settings_.sync);
+        }
+        const int folder = open_folder_beneath(output_fd_, std::string_view(name).substr(0, slash), reason);
+        if (folder < 0) {
+            return false;
+        }
+        const bool written = write_whole_file_at(folder, name.substr(slash + 1), data, mode_, reason, settings_.sync);
+        close(folder);
+        return written;
     }
 
     void report(std::size_t i, bool rendered, const std::string& reason) {
@@ -300,20 +477,30 @@ private:
         }
         reporter_.finished(rendered, items_[i].size);
         std::lock_guard lock(done_mutex_);
-        if (++finished_ == items_.size()) {
-            done_.notify_all();
+        if (++finished_ == items_.size() && finished_fd_ >= 0) {
+            const std::uint64_t one = 1;
+            if (write(finished_fd_, &one, sizeof one) < 0) {
+                // the wait's poll period finds the end all the same
+            }
         }
     }
 
     const BatchSettings& settings_;
     const RenderBatchItem& render_;
     const std::vector<BatchItem>& items_;
+    const std::vector<ArchiveMembers>& archives_;
     Reporter& reporter_;
+    const int output_fd_;
     const mode_t mode_;  // read once: the umask is the whole process's, not a thread's
     JobQueue queue_;
-    std::mutex done_mutex_;
-    std::condition_variable done_;
+    mutable std::mutex done_mutex_;
     std::size_t finished_ = 0;
+    const int finished_fd_;
+    std::atomic<bool> stopped_{false};
+    std::mutex gate_mutex_;
+    std::condition_variable gate_;
+    bool gate_open_ = false;
+    std::size_t kept_ = 0;
 };
 
 }  // namespace
@@ -335,21 +522,44 @@ int run_batch_render(const BatchSettings& given, const RenderBatchItem& render) 
     if (settings.jobs == 0) {
         settings.jobs = available_cores();
     }
+    std::error_code made;
+    fs::create_directories(settings.output_folder, made);
     std::error_code error;
-    fs::create_directories(settings.output_folder, error);
     if (!fs::is_directory(settings.output_folder, error)) {
-        report(settings.output_folder + ": cannot make the folder: " + (error ? error.message() : std::string("not a folder")));
+        // The reason the folder could not be made, not that it is missing afterwards.
+        report(settings.output_folder + ": cannot make the folder: " +
+               (made ? made.message() : error ? error.message() : std::string("not a folder")));
         return 2;
     }
+    const int output_fd = open(settings.output_folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (output_fd < 0) {
+        report(settings.output_folder + ": " + std::strerror(errno));
+        return 2;
+    }
+    struct Closer {
+        int fd;
+        ~Closer() { close(fd); }
+    } closer{output_fd};
+    const StopSignals signals;
     const BatchListing listing = list_batch_inputs(settings.operands, settings.extension);
     Reporter reporter(!settings.quiet && isatty(STDERR_FILENO) == 1, listing.items.size());
     for (const BatchListingFailure& failure : listing.failures) {
         reporter.line(printable_text(failure.label) + ": " + printable_text(failure.reason));
     }
     reporter.failed_before(listing.failures.size());
-    BatchRun run(settings, render, listing, reporter);
-    run.run(outputs_over_inputs(listing.items, settings.output_folder));
-    std::cerr << "packview: " << reporter.rendered() << (reporter.rendered() == 1 ? " file" : " files") << " rendered, "
-              << reporter.failed() << " failed\n";
+    BatchRun run(settings, render, listing, reporter, output_fd);
+    const RunEnd end = run.run(outputs_over_inputs(listing.items, settings.output_folder), signals);
+    if (!end.failure.empty()) {
+        report(end.failure);
+        return 2;
+    }
+    const std::string summary = std::to_string(reporter.rendered()) + (reporter.rendered() == 1 ? " file" : " files") +
+                                " rendered, " + std::to_string(reporter.failed()) + " failed";
+    if (end.signal != 0) {
+        std::cerr << "packview: stopped by " << (end.signal == SIGINT ? "SIGINT" : "SIGTERM") << ": " << summary << ", "
+                  << run.not_done() << " not rendered\n";
+        return 128 + end.signal;
+    }
+    std::cerr << "packview: " << summary << "\n";
     return reporter.failed() > 0 ? 1 : 0;
 }

@@ -23,6 +23,7 @@ struct BatchSettings {
     std::string extension;  // added to each output name: png, bin, utf8
     unsigned jobs = 0;      // threads; 0: the cores available
     bool quiet = false;     // no progress line
+    bool sync = false;      // each output on disk before it is renamed into place (--sync)
 };
 
 // The cores this process may run on.

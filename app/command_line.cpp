@@ -2,7 +2,10 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
+#include <filesystem>
 #include <initializer_list>
 #include <string_view>
 #include <vector>
@@ -18,9 +21,9 @@ const char* const USAGE_TEXT =
     "       packview --window [--font-width 8|9] [--crt-aspect] [--dos-memory KB]\n"
     "                [--match PATTERNS] [PACK]\n"
     "       packview --render FILE [--to bin|utf8|png] [--color=MODE] [--font-width 8|9]\n"
-    "                [-o OUT]\n"
+    "                [-o OUT] [--sync]\n"
     "       packview --render PACK... -o DIR/ [--to bin|utf8|png] [--color=MODE]\n"
-    "                [--font-width 8|9] [-j N] [--quiet]\n"
+    "                [--font-width 8|9] [-j N] [--quiet] [--sync]\n"
     "       packview --render FILE --at MS [--baud N] [--to bin|utf8|png] [-o OUT]\n"
     "       packview --play FILE [--baud N] [--headless | --window] [--match PATTERNS]\n"
     "       packview --info FILE [--json]\n"
@@ -49,12 +52,14 @@ const char* const USAGE_TEXT =
     "  --to bin|utf8|png  bin: raw 160-byte rows (not onto a terminal);\n"
     "                     utf8: text, colours as --color gives (auto: 24-bit);\n"
     "                     png: a picture in the VGA font (not onto a terminal);\n"
-    "                     default: utf8 onto a terminal, else bin\n"
+    "                     default: as -o's extension names it (.png, .bin, .txt or .utf8),\n"
+    "                     else utf8 onto a terminal, else bin\n"
     "  -o OUT, --output OUT  write to OUT instead of standard output ('-': standard output)\n"
     "  --render PACK... -o DIR/  every art file of the folders, archives and files PACK into\n"
     "                     DIR, each as its name with the kind added (CAT.ANS.png)\n"
     "  -j N, --jobs N     with -o DIR/: render on N threads (default: the cores available)\n"
     "  --quiet            with -o DIR/: no progress line\n"
+    "  --sync             with -o: each file written on disk before packview goes on\n"
     "  --play             play FILE (or PACK's first file) as it arrived over a modem, in\n"
     "                     any frontend; at the end the last screen stays until a key\n"
     "                     keys: Space pause/resume, + - double/halve speed, Enter end, Esc quit\n"
@@ -229,6 +234,11 @@ bool apply_quiet(CommandLine& line, const std::string&, std::string&) {
     return true;
 }
 
+bool apply_sync(CommandLine& line, const std::string&, std::string&) {
+    line.sync = true;
+    return true;
+}
+
 // The most ms --at takes: a day.
 constexpr std::uint64_t MAX_AT_MS = 86'400'000;
 
@@ -307,6 +317,7 @@ const KnownOption OPTIONS[] = {
     {"font-width", 0, Takes::value, std::nullopt, modes({Mode::headless, Mode::window, Mode::render}), apply_font_width},
     {"jobs", 'j', Takes::value, std::nullopt, modes({Mode::render}), apply_jobs},
     {"quiet", 0, Takes::nothing, std::nullopt, modes({Mode::render}), apply_quiet},
+    {"sync", 0, Takes::nothing, std::nullopt, modes({Mode::render}), apply_sync},
     {"at", 0, Takes::value, std::nullopt, modes({Mode::render}), apply_at},
     {"play", 0, Takes::nothing, std::nullopt, VIEWERS, apply_play},
     {"baud", 0, Takes::value, std::nullopt, VIEWERS | modes({Mode::render}), apply_baud},
@@ -583,6 +594,27 @@ bool check_batch(CommandLine& line, std::string& error) {
     return true;
 }
 
+std::string lower_case(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+// The kind of output --render writes without --to: the one the output file's extension names
+// (.png, .bin, .txt or .utf8, case ignored), else utf8 onto a terminal and bin elsewhere. A batch's
+// outputs are named after their inputs.
+std::string render_format_of_output(const CommandLine& line) {
+    if (!line.render_batch) {
+        const std::string extension = lower_case(std::filesystem::path(line.render_output).extension().string());
+        if (extension == ".png" || extension == ".bin") {
+            return extension.substr(1);
+        }
+        if (extension == ".txt" || extension == ".utf8") {
+            return "utf8";
+        }
+    }
+    return !line.render_batch && output_is_terminal(line.render_output) ? "utf8" : "bin";
+}
+
 // Rules between options that the table cannot say.
 bool check_combination(const CommandLine& line, const Words& words, std::string& error) {
     if (line.mode != Mode::render) {
@@ -606,6 +638,10 @@ bool check_combination(const CommandLine& line, const Words& words, std::string&
         }
         if (name == "baud" && !line.render_screen) {
             error = "--baud does nothing without --at (it sets the speed of a playback)";
+            return false;
+        }
+        if (name == "sync" && line.render_output.empty()) {
+            error = "--sync does nothing without -o (it puts the written files on disk)";
             return false;
         }
         if ((name == "jobs" || name == "quiet") && !line.render_batch) {
@@ -654,7 +690,7 @@ std::optional<CommandLine> parse_command_line(int argc, const char* const* argv,
         return std::nullopt;
     }
     if (line.mode == Mode::render && line.render_format.empty()) {
-        line.render_format = !line.render_batch && output_is_terminal(line.render_output) ? "utf8" : "bin";
+        line.render_format = render_format_of_output(line);
     }
     if (!check_combination(line, *words, error)) {
         return std::nullopt;

@@ -26,6 +26,7 @@ struct CommandLine {
     bool render_batch = false;
     unsigned jobs = 0;             // batch: threads (-j N); 0: the cores available
     bool quiet = false;            // batch: no progress line
+    bool sync = false;             // --render to files: each on disk before it is renamed into place
     std::string render_format;     // bin, utf8 or png; without --to, utf8 onto a terminal and bin elsewhere
     std::string render_output;     // empty (or "-" on the command line): standard output
     // --render --at: the 80x25 screen of the playback at a moment instead of the page.

@@ -14,13 +14,30 @@ HostFileSource::HostFileSource(int fd) : fd_(fd), window_(new std::uint8_t[READ_
     }
 }
 
+std::size_t HostFileSource::stream_room(std::uint64_t at, std::size_t wanted) {
+    if (size_ || at < STREAM_BYTES_MAX) {
+        return size_ ? wanted : static_cast<std::size_t>(std::min<std::uint64_t>(wanted, STREAM_BYTES_MAX - at));
+    }
+    std::uint8_t more = 0;
+    ssize_t got = 0;
+    do {
+        got = ::read(fd_, &more, 1);
+    } while (got < 0 && errno == EINTR);
+    cut_short_ = got > 0;
+    at_end_ = true;
+    return 0;
+}
+
 // A pipe delivers in pieces: the window is filled as far as the input goes.
 bool HostFileSource::fill_window(std::uint64_t position, SourceRead& result) {
     window_start_ = position;
     window_length_ = 0;
     while (window_length_ < READ_AHEAD_BYTES && !at_end_) {
         std::uint8_t* into = window_.get() + window_length_;
-        const std::size_t room = READ_AHEAD_BYTES - window_length_;
+        const std::size_t room = stream_room(position + window_length_, READ_AHEAD_BYTES - window_length_);
+        if (room == 0) {
+            break;
+        }
         const ssize_t got = size_ ? pread(fd_, into, room, static_cast<off_t>(position + window_length_)) : ::read(fd_, into, room);
         if (got < 0 && errno == EINTR) {
             continue;
@@ -43,8 +60,11 @@ bool HostFileSource::fill_window(std::uint64_t position, SourceRead& result) {
 bool HostFileSource::read_directly(std::uint64_t position, std::uint8_t* out, std::size_t count, SourceRead& result) {
     while (result.count < count && !at_end_) {
         const std::uint64_t at = position + result.count;
-        const ssize_t got = size_ ? pread(fd_, out + result.count, count - result.count, static_cast<off_t>(at))
-                                  : ::read(fd_, out + result.count, count - result.count);
+        const std::size_t room = stream_room(at, count - result.count);
+        if (room == 0) {
+            break;
+        }
+        const ssize_t got = size_ ? pread(fd_, out + result.count, room, static_cast<off_t>(at)) : ::read(fd_, out + result.count, room);
         if (got < 0 && errno == EINTR) {
             continue;
         }
@@ -79,10 +99,14 @@ SourceRead HostFileSource::read(std::uint64_t position, std::uint8_t* out, std::
         const std::uint64_t at = position + result.count;
         const std::uint64_t window_end = window_start_ + window_length_;
         if (at < window_start_ || at >= window_end) {
-            // A stream can only go on where its window ends.
+            // A stream can only go on where its window ends; one that has ended keeps its window, so
+            // that a read past its end leaves what it holds readable again from the start.
             if (!size_ && at != window_end) {
                 result.error = SourceError{"seek", ESPIPE};
                 return result;
+            }
+            if (!size_ && at_end_) {
+                break;
             }
             if (!fill_window(at, result)) {
                 return result;

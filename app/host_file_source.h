@@ -12,9 +12,15 @@
 class HostFileSource : public ByteSource {
 public:
     static constexpr std::size_t READ_AHEAD_BYTES = 64 * 1024;
+    // The most of a stream that is read: past it the stream counts as ended (standard input that
+    // never ends, /dev/zero), as much as an archive member may hold.
+    static constexpr std::uint64_t STREAM_BYTES_MAX = std::uint64_t{64} << 20;
 
     // Over an open descriptor, which stays the caller's.
     explicit HostFileSource(int fd);
+
+    // Whether a stream went on past STREAM_BYTES_MAX, so that its end was not read.
+    bool cut_short() const { return cut_short_; }
 
     std::optional<std::uint64_t> size() const override { return size_; }
     SourceRead read(std::uint64_t position, std::uint8_t* out, std::size_t count) override;
@@ -33,4 +39,8 @@ private:
     std::uint64_t window_start_ = 0;
     std::size_t window_length_ = 0;
     bool at_end_ = false;  // a stream that has ended
+    bool cut_short_ = false;
+    // How much more of a stream may be read into `out`: `wanted`, or less at the bound, where
+    // the stream is ended (and found cut short when it holds more).
+    std::size_t stream_room(std::uint64_t at, std::size_t wanted);
 };

@@ -7,9 +7,12 @@
 #include <cstring>
 #include <nlohmann/json.hpp>
 
+#include "app/art_notes.h"
 #include "app/host_file.h"
+#include "app/host_file_source.h"
 #include "app/printable_text.h"
 #include "app/standard_streams.h"
+#include "machine/file_signatures.h"
 
 namespace {
 
@@ -108,11 +111,20 @@ int run_info_command(const std::string& file, bool json) {
     std::string tail;
     const bool read = fd >= 0 && (fstat(fd, &info) == 0 || (reason = std::strerror(errno), false)) &&
                       read_file_tail(fd, static_cast<std::uint64_t>(info.st_size), SAUCE_MAX_TAIL_BYTES, tail, reason);
+    std::string_view other_kind;
+    if (read) {
+        HostFileSource source(fd);
+        other_kind = kind_other_than_art(source, file);
+    }
     if (fd >= 0) {
         close(fd);
     }
     if (!read) {
         report(file + ": " + reason);
+        return INFO_FAILURE_STATUS;
+    }
+    if (!other_kind.empty()) {
+        report(file + ": " + not_art_text(other_kind));
         return INFO_FAILURE_STATUS;
     }
     const SauceRecord record = parse_sauce(reinterpret_cast<const std::uint8_t*>(tail.data()), tail.size(),

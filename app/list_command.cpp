@@ -13,20 +13,6 @@
 
 namespace {
 
-std::string_view art_format_name(ArtFormat format) {
-    switch (format) {
-    case ArtFormat::ansi: return "ANSI text";
-    case ArtFormat::binary_text: return "BinaryText";
-    case ArtFormat::xbin: return "XBin";
-    case ArtFormat::pcboard: return "PCBoard";
-    case ArtFormat::artworx: return "Artworx";
-    case ArtFormat::ice_draw: return "iCE Draw";
-    case ArtFormat::avatar: return "Avatar";
-    case ArtFormat::tundra: return "TundraDraw";
-    }
-    return "ANSI text";
-}
-
 std::uint64_t pack_file_size(Machine& machine, const PackFile& file) {
     std::uint8_t error = 0;
     const std::unique_ptr<PackReader> reader = machine.pack_source().open(file, error);
@@ -72,7 +58,7 @@ std::vector<ListedFile> list_catalogue(Machine& machine, Program& program) {
         // Each file read once, as the viewer draws it.
         const Art art = read_art_file(machine, file.alias);
         file.record = art.sauce;
-        file.kind = std::string(art_format_name(art.format));
+        file.kind = std::string(format_properties(art.format).name);
         file.width = art.width;
         file.height = art.height;
         files.push_back(std::move(file));

@@ -21,8 +21,16 @@ std::size_t sequence_length(unsigned char lead) {
     return (lead & 0xF8) == 0xF0 ? 4 : 0;
 }
 
+// The controls of bidirectional text that override or isolate a direction (U+202A to U+202E,
+// U+2066 to U+2069): shown, they reorder what follows on the line, so that a name could show as
+// another name.
+bool is_direction_control(char32_t code) {
+    return (code >= 0x202A && code <= 0x202E) || (code >= 0x2066 && code <= 0x2069);
+}
+
 bool shown_as_itself(char32_t code) {
-    return code >= 0x20 && !(code >= 0x7F && code < 0xA0) && code <= 0x10FFFF && !(code >= 0xD800 && code <= 0xDFFF);
+    return code >= 0x20 && !(code >= 0x7F && code < 0xA0) && code <= 0x10FFFF && !(code >= 0xD800 && code <= 0xDFFF) &&
+           !is_direction_control(code);
 }
 
 }  // namespace

@@ -23,6 +23,9 @@
 #include "core/art_playback.h"
 #include "frontends/terminal/terminal_host.h"
 #include "frontends/terminal/text_rows.h"
+#include "machine/file_signatures.h"
+#include "machine/pack_opening.h"
+#include "program/catalogue.h"
 
 namespace {
 
@@ -56,16 +59,37 @@ int open_input(const std::string& file, std::string& reason) {
     return fd;
 }
 
+// Whether the file is refused as no art (kind_other_than_art, the viewer's rule), with reason set.
+bool refused_as_not_art(ByteSource& source, std::string_view name, std::string& reason) {
+    const std::string_view kind = kind_other_than_art(source, name);
+    if (kind.empty()) {
+        return false;
+    }
+    reason = not_art_text(kind);
+    return true;
+}
+
 ColourMode render_colour_mode(const std::string& color) {
     const ColourChoice choice = parse_colour_mode(color);
     return choice == ColourChoice::automatic ? ColourMode::truecolor : choose_colour_mode(choice, nullptr, nullptr);
 }
 
-// What the render could not show, in words: a picture shows every colour of the art.
+// A grid file without a cell has nothing to render: a failure, said in its note's words.
+bool refused_as_empty(const Art& art, std::string& reason) {
+    for (const ArtNote& note : art.notes) {
+        if (note.kind == ArtNoteKind::no_cells) {
+            reason = art_note_text(note);
+            return true;
+        }
+    }
+    return false;
+}
+
+// What the render could not show, in words: a picture and text show every colour of the art.
 std::vector<std::string> note_texts(const CommandLine& line, const Art& art) {
     std::vector<std::string> notes;
     for (const ArtNote& note : art.notes) {
-        if (note.kind != ArtNoteKind::colours_merged || line.render_format != RENDER_FORMAT_PNG) {
+        if (note.kind != ArtNoteKind::colours_merged || line.render_format == "bin") {
             notes.push_back(art_note_text(note));
         }
     }
@@ -75,14 +99,25 @@ std::vector<std::string> note_texts(const CommandLine& line, const Art& art) {
 // Draws the open input `fd` (named `file`) as the viewer does; false with reason set. A regular
 // file is read where its loader asks; anything else (standard input, a pipe) can be read only
 // once, front to back, so it has no record to look up first and is read as ANSI text.
-bool draw_file(const std::string& file, int fd, Art& art, std::string& reason) {
+// A stream that goes on past its bound is drawn as far as it was read, and `cut_short` says so.
+bool draw_file(const std::string& file, int fd, Art& art, bool& cut_short, std::string& reason) {
     HostFileSource source(fd);
-    art = load_art(source, file == STANDARD_INPUT_NAME ? std::string_view() : std::string_view(file));
+    const std::string_view name = file == STANDARD_INPUT_NAME ? std::string_view() : std::string_view(file);
+    if (refused_as_not_art(source, name, reason)) {
+        return false;
+    }
+    art = load_art(source, name);
+    cut_short = source.cut_short();
     if (art.error) {
         reason = std::strerror(art.error->code);
         return false;
     }
-    return true;
+    return !refused_as_empty(art, reason);
+}
+
+std::string cut_short_note() {
+    return "read its first " + std::to_string(HostFileSource::STREAM_BYTES_MAX >> 20) +
+           " MiB, as much of a stream as is drawn; the rest is left out";
 }
 
 // `rows` rows of `cells`, shown with the art's look, in the format the command line asks for;
@@ -100,6 +135,9 @@ std::optional<std::string> encode_cells(const CommandLine& line, const Art& art,
     }
     if (line.render_format == "utf8") {
         const ColourMode mode = render_colour_mode(line.color);
+        if (page && !art.cell_colours.empty()) {
+            return encode_text_rows_in_colours(cells, rows, art.cell_colours.data(), mode);
+        }
         const DacTable dac = art_dac(art);
         std::string text;
         for (int row = 0; row < rows; ++row) {
@@ -124,21 +162,32 @@ std::optional<std::string> render_playback(const CommandLine& line, ByteSource& 
         reason = std::strerror(playback.error()->code);
         return std::nullopt;
     }
+    if (refused_as_empty(playback.art(), reason)) {
+        return std::nullopt;
+    }
     return encode_cells(line, playback.art(), playback.screen().row(1), SCREEN_ROWS, false, reason);
 }
 
 // The open input `fd` (named `file`), drawn and encoded; nothing with reason set.
 std::optional<std::string> render_open_file(const CommandLine& line, const std::string& file, int fd,
                                             std::vector<std::string>& notes, std::string& reason) {
+    const std::string_view name = file == STANDARD_INPUT_NAME ? std::string_view() : std::string_view(file);
     if (line.render_screen) {
         HostFileSource source(fd);
-        return render_playback(line, source, file == STANDARD_INPUT_NAME ? std::string_view() : std::string_view(file), reason);
+        if (refused_as_not_art(source, name, reason)) {
+            return std::nullopt;
+        }
+        return render_playback(line, source, name, reason);
     }
     Art art;
-    if (!draw_file(file, fd, art, reason)) {
+    bool cut_short = false;
+    if (!draw_file(file, fd, art, cut_short, reason)) {
         return std::nullopt;
     }
     notes = note_texts(line, art);
+    if (cut_short) {
+        notes.push_back(cut_short_note());
+    }
     return encode_drawn(line, art, reason);
 }
 
@@ -157,13 +206,45 @@ std::optional<std::string> render_host_file(const CommandLine& line, const std::
 std::optional<std::string> render_member(const CommandLine& line, const BatchItem& item, const std::vector<std::uint8_t>& bytes,
                                          std::vector<std::string>& notes, std::string& reason) {
     const std::string name = std::filesystem::path(item.output_name).stem().string();
+    MemorySource source(std::span(bytes.data(), bytes.size()));
+    if (refused_as_not_art(source, name, reason)) {
+        return std::nullopt;
+    }
     if (line.render_screen) {
-        MemorySource source(std::span(bytes.data(), bytes.size()));
         return render_playback(line, source, name, reason);
     }
-    const Art art = load_art(std::span(bytes.data(), bytes.size()), name);
+    const Art art = load_art(source, name);
+    if (refused_as_empty(art, reason)) {
+        return std::nullopt;
+    }
     notes = note_texts(line, art);
     return encode_drawn(line, art, reason);
+}
+
+// Why a host file cannot be rendered as one file, where the viewer would not open it as one: a
+// folder or an archive is a pack, whose art is rendered into a folder; a file that is neither art
+// nor an archive is refused in the viewer's words. Nothing for standard input and for what is not
+// a regular file (a pipe, a device), whose bytes are looked at as they are drawn.
+std::optional<std::string> refusal_as_one_file(const std::string& file) {
+    struct stat info {};
+    if (file == STANDARD_INPUT_NAME || stat(file.c_str(), &info) != 0) {
+        return std::nullopt;
+    }
+    const std::string give_folder = "'s art is rendered into a folder: give -o DIR/ (with the trailing slash)";
+    if (S_ISDIR(info.st_mode)) {
+        return file + ": a folder" + give_folder;
+    }
+    if (!S_ISREG(info.st_mode) || format_named_by_extension(file)) {
+        return std::nullopt;
+    }
+    const PackOpening pack = open_pack(file, art_file_patterns());
+    if (pack.refusal != PackOpening::Refusal::none) {
+        return pack.error;
+    }
+    if (!pack.one_file) {
+        return file + ": an archive" + give_folder;
+    }
+    return std::nullopt;
 }
 
 int run_one_render(const CommandLine& line) {
@@ -177,6 +258,9 @@ int run_one_render(const CommandLine& line) {
                     " to a terminal; give -o FILE" + (line.render_format == "bin" ? ", or --to utf8 to see the render" : ""));
     }
     std::string reason;
+    if (const std::optional<std::string> refusal = refusal_as_one_file(file)) {
+        return fail(*refusal);
+    }
     const int fd = open_input(file, reason);
     if (fd < 0) {
         return fail(shown_name(file) + ": " + reason);
@@ -201,7 +285,7 @@ int run_one_render(const CommandLine& line) {
     if (!data) {
         return fail(shown_name(file) + ": " + reason);
     }
-    if (!write_render_output(line.render_output, *data, reason)) {
+    if (!write_render_output(line.render_output, *data, reason, line.sync)) {
         return fail(output_name + ": " + reason);
     }
     bool noted = true;
@@ -223,6 +307,7 @@ int run_render_command(const CommandLine& line) {
     settings.extension = line.render_format;
     settings.jobs = line.jobs;
     settings.quiet = line.quiet;
+    settings.sync = line.sync;
     return run_batch_render(settings, [&line](const BatchItem& item, const std::vector<std::uint8_t>* bytes, std::string& reason,
                                               std::vector<std::string>& notes) -> std::optional<std::string> {
         return bytes != nullptr ? render_member(line, item, *bytes, notes, reason) : render_host_file(line, item.host_path, notes, reason);

@@ -41,7 +41,7 @@ std::optional<struct stat> existing_output(const std::string& path) {
     return info;
 }
 
-bool write_render_output(const std::string& path, const std::string& data, std::string& reason) {
+bool write_render_output(const std::string& path, const std::string& data, std::string& reason, bool sync) {
     if (path.empty()) {
         if (const int error = write_fully(STDOUT_FILENO, data); error != 0) {
             reason = std::strerror(error);
@@ -61,7 +61,7 @@ bool write_render_output(const std::string& path, const std::string& data, std::
     std::error_code ignored;
     const std::filesystem::path resolved = existing ? std::filesystem::canonical(path, ignored) : std::filesystem::path();
     const std::string target = resolved.empty() ? path : resolved.string();
-    return write_whole_file(target, data, existing ? (existing->st_mode & 0777) : new_file_mode(), reason);
+    return write_whole_file(target, data, existing ? (existing->st_mode & 0777) : new_file_mode(), reason, sync);
 }
 
 bool output_is_terminal(const std::string& path) {

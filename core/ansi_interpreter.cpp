@@ -150,17 +150,178 @@ void apply_sgr(std::uint8_t& attribute, const AnsiParser& sequence) {
     attribute = a;
 }
 
+// A colour code past the sixteen from parameter i on (i names 38 or 48): the colour it gives, or
+// ATTRIBUTE_COLOUR where it gives none, and the last parameter it takes. Its parts follow it
+// after ':' (38:5:N, 38:2:R:G:B, 38:2:SPACE:R:G:B) or after ';' (38;5;N, 38;2;R;G;B).
+struct ExtendedColour {
+    Rgb24 colour = ATTRIBUTE_COLOUR;
+    int last = 0;
+};
+ExtendedColour extended_colour(const AnsiParser& sequence, int i) {
+    constexpr std::uint8_t INDEXED = 5;
+    constexpr std::uint8_t DIRECT = 2;
+    const int count = sequence.parameter_count();
+    const auto rgb = [&](int first) {
+        return static_cast<Rgb24>(sequence.parameter(first)) << 16 | static_cast<Rgb24>(sequence.parameter(first + 1)) << 8 |
+               sequence.parameter(first + 2);
+    };
+    if (sequence.subparameter(i + 1)) {
+        int last = i + 1;
+        while (last < count && sequence.subparameter(last + 1)) {
+            ++last;
+        }
+        const int parts = last - i;
+        ExtendedColour result{ATTRIBUTE_COLOUR, last};
+        if (sequence.parameter(i + 1) == INDEXED && parts >= 2) {
+            result.colour = indexed_colour(sequence.parameter(i + 2));
+        } else if (sequence.parameter(i + 1) == DIRECT && parts >= 5) {
+            result.colour = rgb(i + 3);  // a colour space's number before the three
+        } else if (sequence.parameter(i + 1) == DIRECT && parts == 4) {
+            result.colour = rgb(i + 2);
+        }
+        return result;
+    }
+    // A part the sequence does not give counts as 0, as any parameter does.
+    if (sequence.parameter(i + 1) == INDEXED) {
+        return {indexed_colour(sequence.parameter(i + 2)), std::min(i + 2, count)};
+    }
+    if (sequence.parameter(i + 1) == DIRECT) {
+        return {rgb(i + 2), std::min(i + 4, count)};
+    }
+    return {ATTRIBUTE_COLOUR, std::min(i + 1, count)};
+}
+
+// The colour parameters of a sequence read with today's codes. The sixteen change the attribute
+// the viewer's own codes would have made (`base`), the colours past them are the renderer's own;
+// the attribute drawn with is that one with the nearest of the sixteen in place of each colour of
+// the renderer's own. A code that sets one of the sixteen (or 0) ends the colour it replaces.
+std::uint8_t apply_extended_sgr(AnsiRenderer& r, const AnsiParser& sequence) {
+    constexpr std::uint8_t FOREGROUND = 38;
+    constexpr std::uint8_t BACKGROUND = 48;
+    std::uint8_t& a = r.base_attribute;
+    const int count = sequence.parameter_count();
+    for (int i = 1; i <= count; ++i) {
+        const std::uint8_t value = sequence.parameter(i);
+        if (value == FOREGROUND || value == BACKGROUND) {
+            const ExtendedColour got = extended_colour(sequence, i);
+            i = got.last;
+            if (got.colour != ATTRIBUTE_COLOUR) {
+                (value == FOREGROUND ? r.foreground : r.background) = got.colour;
+            }
+            continue;
+        }
+        while (i < count && sequence.subparameter(i + 1)) {
+            ++i;  // the parts of a code that has none here (4:3, say) go with it
+        }
+        if (value == 7) {
+            a = static_cast<std::uint8_t>((a & 0x80) | ((a & 0x07) << 4) | ((a >> 4) & 0x07));
+            std::swap(r.foreground, r.background);
+            continue;
+        }
+        const SgrEffect effect = SGR_EFFECT[value];
+        a = static_cast<std::uint8_t>((a & effect.keep) | effect.set);
+        if ((effect.keep & 0x07) == 0) {
+            r.foreground = ATTRIBUTE_COLOUR;
+        }
+        if ((effect.keep & 0x70) == 0) {
+            r.background = ATTRIBUTE_COLOUR;
+        }
+    }
+    std::uint8_t shown = a;
+    if (r.foreground != ATTRIBUTE_COLOUR) {
+        shown = static_cast<std::uint8_t>((shown & 0xF0) | nearest_power_on_colour(r.foreground));
+    }
+    if (r.background != ATTRIBUTE_COLOUR) {
+        shown = static_cast<std::uint8_t>((shown & 0x8F) | nearest_power_on_colour(r.background, 8) << 4);
+    }
+    return shown;
+}
+
+// Whether a colour sequence holds a code for a colour past the sixteen (38 or 48).
+bool sets_extended_colour(const AnsiParser& sequence) {
+    for (int i = 1; i <= sequence.parameter_count(); ++i) {
+        if (sequence.parameter(i) == 38 || sequence.parameter(i) == 48) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A colour sequence applied to `attribute`, the page's or the screen's: the colours past the
+// sixteen of today's codes (kept in the renderer, their nearest of the sixteen in the attribute),
+// or the sixteen alone.
+void colour_sequence(AnsiRenderer& r, const AnsiParser& parsed, std::uint8_t& attribute) {
+    if (parsed.extended && (r.colours_set || sets_extended_colour(parsed))) {
+        if (!r.colours_set) {
+            r.colours_set = true;
+            r.base_attribute = attribute;
+        }
+        attribute = apply_extended_sgr(r, parsed);
+    } else {
+        apply_sgr(attribute, parsed);
+    }
+}
+
+// Whether a byte that reaches put_page_char is drawn into the cell at the cursor.
+bool draws_glyph(std::uint8_t ch) {
+    return ch != 0x00 && ch != TAB && ch != 0x0C && ch != BACKSPACE && ch != LINE_FEED && ch != CARRIAGE_RETURN;
+}
+
+// The page's colours past the sixteen: from the first code that sets one, every cell written
+// takes the renderer's colours beside its attribute.
+void start_cell_colours(AnsiRenderer& r) {
+    if (r.cell_colours.empty() && !r.screen_mode) {
+        r.cell_colours.assign(static_cast<std::size_t>(r.writer.limit) * SCREEN_COLUMNS * 2, ATTRIBUTE_COLOUR);
+    }
+}
+
+void colour_cells(AnsiRenderer& r, const std::uint8_t* first_cell, int count) {
+    auto at = static_cast<std::size_t>(first_cell - r.writer.first_row) / CELL_BYTES * 2;
+    for (int k = 0; k < count; ++k, at += 2) {
+        r.cell_colours[at] = r.foreground;
+        r.cell_colours[at + 1] = r.background;
+    }
+}
+
 // The parser's events, applied to the page and the cursor.
 struct PageWriterEvents {
     CursorWriter& w;
+    AnsiRenderer& r;
 
-    void print(const std::uint8_t* p, std::size_t length) { put_cursor_run(w, p, length); }
+    void print(const std::uint8_t* p, std::size_t length) {
+        if (!r.cell_colours.empty()) {
+            for (std::size_t k = 0; k < length; ++k) {
+                colour_cells(r, cursor_cell(w), 1);
+                put_cursor_character(w, p[k]);
+            }
+            return;
+        }
+        put_cursor_run(w, p, length);
+    }
+
+    // put_page_char, the cell it writes given the renderer's colours.
+    void page_char(std::uint8_t ch) {
+        if (r.cell_colours.empty()) {
+            put_page_char(w, ch);
+        } else if (ch == BACKSPACE) {
+            const bool moves = w.column > 1;
+            put_page_char(w, ch);
+            if (moves) {
+                colour_cells(r, cursor_cell(w), 1);
+            }
+        } else {
+            if (draws_glyph(ch)) {
+                colour_cells(r, cursor_cell(w), 1);
+            }
+            put_page_char(w, ch);
+        }
+    }
 
     void execute(std::uint8_t control) {
         if (control == TAB) {
             tab(w);
         } else {
-            put_page_char(w, control);
+            page_char(control);
         }
     }
 
@@ -172,12 +333,14 @@ struct PageWriterEvents {
 
     // ESC and any byte but '[': the ESC is dropped and the byte is drawn as in text, except that
     // a tab does nothing.
-    void escape(std::uint8_t byte) { put_page_char(w, byte); }
+    void escape(std::uint8_t byte) { page_char(byte); }
 
     // Colour changes are most of the sequences art holds: one whose effect the memo holds is
-    // applied here, in the parser's loop; every other sequence goes to the dispatch.
+    // applied here, in the parser's loop; every other sequence goes to the dispatch. Once a file
+    // has set a colour past the sixteen, each colour code may change those too: none is taken
+    // from the memo.
     [[gnu::always_inline]] void sequence(const AnsiParser& parsed, std::uint8_t final_byte) {
-        if (final_byte == 'm' && parsed.found != nullptr && parsed.found->effect != 0) {
+        if (final_byte == 'm' && parsed.found != nullptr && parsed.found->effect != 0 && !r.colours_set) {
             const std::uint32_t effect = parsed.found->effect;
             w.attribute = static_cast<std::uint8_t>((w.attribute & (effect >> 8)) | (effect & 0xFF));
             return;
@@ -187,7 +350,10 @@ struct PageWriterEvents {
 
     [[gnu::noinline]] void other_sequence(const AnsiParser& parsed, std::uint8_t final_byte) {
         if (final_byte == 'm') {
-            apply_sgr(w.attribute, parsed);
+            colour_sequence(r, parsed, w.attribute);
+            if (r.foreground != ATTRIBUTE_COLOUR || r.background != ATTRIBUTE_COLOUR) {
+                start_cell_colours(r);
+            }
             return;
         }
         const std::uint16_t n = count_parameter(parsed);
@@ -209,9 +375,18 @@ struct PageWriterEvents {
             cursor_position(w, parsed);
             break;
         case 'J':
+            if (!r.cell_colours.empty() && parsed.parameter(1) == 0) {
+                colour_cells(r, cursor_cell(w), SCREEN_COLUMNS + 1 - w.column);
+            }
             erase_display(w, parsed);
+            if (!r.cell_colours.empty() && (parsed.parameter(1) == 1 || parsed.parameter(1) == 2)) {
+                std::fill(r.cell_colours.begin(), r.cell_colours.end(), ATTRIBUTE_COLOUR);
+            }
             break;
         case 'K':
+            if (!r.cell_colours.empty()) {
+                colour_cells(r, cursor_cell(w), SCREEN_COLUMNS + 1 - w.column);
+            }
             clear_to_row_end(w);
             break;
         case 's':
@@ -264,6 +439,7 @@ void set_screen_modes(ScreenWriter& s, const AnsiParser& parsed, bool on) {
 struct ScreenWriterEvents {
     static constexpr bool SCREEN = true;
     ScreenWriter& s;
+    AnsiRenderer& r;
 
     void print(const std::uint8_t* p, std::size_t length) { put_screen_characters(s, p, length); }
 
@@ -313,6 +489,9 @@ struct ScreenWriterEvents {
             break;
         case 'c':
             reset_screen(s);
+            r.foreground = ATTRIBUTE_COLOUR;
+            r.background = ATTRIBUTE_COLOUR;
+            r.colours_set = false;
             break;
         default:
             break;
@@ -332,7 +511,7 @@ struct ScreenWriterEvents {
         const int n = screen_count(parsed);
         switch (final_byte) {
         case 'm':
-            apply_sgr(s.attribute, parsed);
+            colour_sequence(r, parsed, s.attribute);
             break;
         case 'A':
             screen_cursor_up(s, n);
@@ -434,20 +613,31 @@ struct ScreenWriterEvents {
 }  // namespace
 
 
-void begin_ansi_render(AnsiRenderer& renderer, CellPage& page) {
+namespace {
+
+void begin_codes(AnsiRenderer& renderer, AnsiCodes codes) {
     reset_ansi_parser(renderer.parser);
-    renderer.screen_mode = false;
-    begin_cursor(renderer.writer, page, NORMAL_ATTRIBUTE);
+    renderer.parser.extended = codes == AnsiCodes::extended;
     renderer.position = 0;
     renderer.block_ended = false;
+    renderer.foreground = ATTRIBUTE_COLOUR;
+    renderer.background = ATTRIBUTE_COLOUR;
+    renderer.colours_set = false;
+    renderer.cell_colours.clear();
 }
 
-void begin_ansi_screen(AnsiRenderer& renderer, CellPage& screen) {
-    reset_ansi_parser(renderer.parser);
+}  // namespace
+
+void begin_ansi_render(AnsiRenderer& renderer, CellPage& page, AnsiCodes codes) {
+    begin_codes(renderer, codes);
+    renderer.screen_mode = false;
+    begin_cursor(renderer.writer, page, NORMAL_ATTRIBUTE);
+}
+
+void begin_ansi_screen(AnsiRenderer& renderer, CellPage& screen, AnsiCodes codes) {
+    begin_codes(renderer, codes);
     begin_screen(renderer.screen, screen);
     renderer.screen_mode = true;
-    renderer.position = 0;
-    renderer.block_ended = false;
 }
 
 void interpret_ansi_block(AnsiRenderer& renderer, const std::uint8_t* bytes, std::size_t count) {
@@ -457,11 +647,11 @@ void interpret_ansi_block(AnsiRenderer& renderer, const std::uint8_t* bytes, std
     const auto* mark = static_cast<const std::uint8_t*>(std::memchr(bytes, END_OF_FILE_MARK, count));
     const std::size_t taken = mark != nullptr ? static_cast<std::size_t>(mark - bytes) : count;
     if (renderer.screen_mode) {
-        ScreenWriterEvents events{renderer.screen};
+        ScreenWriterEvents events{renderer.screen, renderer};
         parse_ansi(renderer.parser, bytes, taken, events);
         return;
     }
-    PageWriterEvents events{renderer.writer};
+    PageWriterEvents events{renderer.writer, renderer};
     parse_ansi(renderer.parser, bytes, taken, events);
 }
 

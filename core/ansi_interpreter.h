@@ -6,11 +6,14 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "core/ansi_parser.h"
+#include "core/art_format.h"
 #include "core/cell_page.h"
 #include "core/cursor_writer.h"
 #include "core/screen_writer.h"
+#include "core/text_colours.h"
 
 // One drawing: the parser reading the file and the writer drawing its events, the page's (`writer`)
 // or the screen's (`screen`). The page writer's rows_used takes the cursor's row at the end of each
@@ -24,10 +27,21 @@ struct AnsiRenderer {
     // block they are in.
     std::uint64_t position = 0;
     bool block_ended = false;
+    // The colour a colour code past the sixteen set (ATTRIBUTE_COLOUR where the attribute's
+    // colour stands), and, in page mode once a file has set one, each cell's foreground and
+    // background so (two a cell, row after row, as the page's cells lie); empty until then. The
+    // attribute holds the nearest of the sixteen, for the screen and for raw cells.
+    Rgb24 foreground = ATTRIBUTE_COLOUR;
+    Rgb24 background = ATTRIBUTE_COLOUR;
+    std::vector<Rgb24> cell_colours;
+    // Whether a code past the sixteen has been seen (the memo's effects no longer hold then), and
+    // from then on the attribute the sixteen alone would have made.
+    bool colours_set = false;
+    std::uint8_t base_attribute = NORMAL_ATTRIBUTE;
 };
 
 // Blanks the page and starts a drawing at column 1 of row 1 in attribute 07h.
-void begin_ansi_render(AnsiRenderer& renderer, CellPage& page);
+void begin_ansi_render(AnsiRenderer& renderer, CellPage& page, AnsiCodes codes = AnsiCodes::lit);
 // Interprets one block of the file: a 1Ah ends the block, the bytes behind it are skipped.
 void interpret_ansi_block(AnsiRenderer& renderer, const std::uint8_t* bytes, std::size_t count);
 // At the end of a block: rows_used takes the cursor's row when that is further down.
@@ -35,7 +49,7 @@ void finish_ansi_block(AnsiRenderer& renderer);
 
 // Screen mode: the events go to `screen`, a BBS caller's terminal (see screen_writer.h). Blanks the
 // screen (SCREEN_ROWS rows of it) and starts at column 1 of row 1 in attribute 07h.
-void begin_ansi_screen(AnsiRenderer& renderer, CellPage& screen);
+void begin_ansi_screen(AnsiRenderer& renderer, CellPage& screen, AnsiCodes codes = AnsiCodes::extended);
 // Interprets the file's next `count` bytes, any number at a time, so that a playback can stop
 // between any two bytes: the blocks are counted from the file's first byte, ART_BLOCK_BYTES each,
 // and a 1Ah skips the rest of its block, as interpret_ansi_block does.

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <utility>
 
 #include "core/ansi_interpreter.h"
 #include "core/loaders.h"
@@ -34,7 +35,7 @@ struct StreamTail {
 
 void load_ansi(ArtReader& reader, Art& art) {
     AnsiRenderer renderer;
-    begin_ansi_render(renderer, art.page);
+    begin_ansi_render(renderer, art.page, art.codes);
     StreamTail tail;
     for (std::span<const std::uint8_t> block = reader.next_block(); !block.empty(); block = reader.next_block()) {
         tail.keep(block);
@@ -47,6 +48,10 @@ void load_ansi(ArtReader& reader, Art& art) {
     art.drawn_height = last_drawn_row(w);
     art.rows_below = drawn_rows_below(w);
     art.attribute = w.attribute;
+    if (!renderer.cell_colours.empty()) {
+        renderer.cell_colours.resize(static_cast<std::size_t>(std::max(art.height, art.drawn_height)) * SCREEN_COLUMNS * 2);
+        art.cell_colours = std::move(renderer.cell_colours);
+    }
     if (!art.sauce.present) {
         art.sauce = parse_sauce_fields(tail.bytes.data(), tail.length, tail.total);
     }

@@ -19,6 +19,11 @@
 // bytes (a character set's designation) is consumed whole, and the strings a screen cannot show
 // (ESC P, ESC ], ESC X, ESC ^ and ESC _ up to ESC \, an OSC up to BEL too, a palette entry
 // ESC ] P and seven hex digits) are skipped, each up to ANSI_STRING_LIMIT bytes.
+//
+// Two readings of a sequence's parameters: the viewer's own for LIT files (ten parameters, ':'
+// dropped as any other byte a sequence cannot use, so its digits run on into the parameter), and
+// today's for every other file (`extended`: sixteen parameters, ':' between the parts of one,
+// as in 38:2::R:G:B).
 #pragma once
 #include <algorithm>
 #include <array>
@@ -31,6 +36,7 @@
 #endif
 
 inline constexpr int ANSI_MAX_PARAMETERS = 10;
+inline constexpr int ANSI_EXTENDED_PARAMETERS = 16;
 
 enum class AnsiState : std::uint8_t {
     text = 0,
@@ -55,7 +61,7 @@ struct SequenceMemo {
     // The parameter bytes (digits and ';', at most eight) in the low bytes, zero above them; all
     // ones for a slot never filled, which no parameter bytes give.
     std::uint64_t key = ~std::uint64_t{0};
-    std::array<std::uint8_t, 10> parameters{};
+    std::array<std::uint8_t, ANSI_EXTENDED_PARAMETERS> parameters{};
     std::uint8_t parameter_number = 1;
     // What the handler made of these parameters, for it to use again; 0 until it says.
     std::uint32_t effect = 0;
@@ -66,15 +72,24 @@ struct AnsiParser {
     AnsiState state = AnsiState::text;
     // Parameter values of the sequence being read, 0 where not given; each keeps its last eight
     // bits, as the digits wrap a byte.
-    std::array<std::uint8_t, ANSI_MAX_PARAMETERS> parameters{};
-    // Number of the parameter being read, 1..10; 11 once a sequence has more than ten, whose
-    // further values are dropped.
+    std::array<std::uint8_t, ANSI_EXTENDED_PARAMETERS> parameters{};
+    // Number of the parameter being read, 1..max_parameters(); one more once a sequence has
+    // more, whose further values are dropped.
     std::uint8_t parameter_number = 1;
+    // Today's reading (see above) in place of the viewer's own; a reset keeps it.
+    bool extended = false;
+    // Bit i-1 set: parameter i came after a ':', a part of the parameter before it.
+    std::uint16_t subparameters = 0;
 
+    int max_parameters() const { return extended ? ANSI_EXTENDED_PARAMETERS : ANSI_MAX_PARAMETERS; }
     // Parameter number i (from 1) of the sequence just ended; 0 when it was not given.
-    std::uint8_t parameter(int i) const { return parameters[static_cast<std::size_t>(i - 1)]; }
-    // How many parameters the sequence just ended has, at most ANSI_MAX_PARAMETERS.
-    int parameter_count() const { return std::min<int>(parameter_number, ANSI_MAX_PARAMETERS); }
+    std::uint8_t parameter(int i) const {
+        return i <= ANSI_EXTENDED_PARAMETERS ? parameters[static_cast<std::size_t>(i - 1)] : 0;
+    }
+    // Whether parameter i came after a ':'.
+    bool subparameter(int i) const { return i <= ANSI_EXTENDED_PARAMETERS && ((subparameters >> (i - 1)) & 1) != 0; }
+    // How many parameters the sequence just ended has, at most max_parameters().
+    int parameter_count() const { return std::min<int>(parameter_number, max_parameters()); }
 
     // Screen handlers: the private marker of the sequence (0 for none) and its last intermediate
     // byte (0 for none); the string being skipped: its introducer and its length so far.
@@ -93,6 +108,7 @@ inline void reset_ansi_parser(AnsiParser& parser) {
     parser.state = AnsiState::text;
     parser.parameters.fill(0);
     parser.parameter_number = 1;
+    parser.subparameters = 0;
     parser.found = nullptr;
     parser.marker = 0;
     parser.intermediate = 0;
@@ -108,9 +124,9 @@ namespace ansi_parse {
 inline constexpr std::uint8_t ESCAPE = 0x1B;
 inline constexpr std::uint8_t OPEN_BRACKET = 0x5B;
 inline constexpr std::uint8_t SEPARATOR = 0x3B;
+inline constexpr std::uint8_t PART_SEPARATOR = 0x3A;
 inline constexpr std::uint8_t LINE_FEED = 0x0A;
 inline constexpr std::uint8_t CARRIAGE_RETURN = 0x0D;
-inline constexpr std::uint8_t OVERFLOW_PARAMETER = ANSI_MAX_PARAMETERS + 1;
 
 enum class ByteClass : std::uint8_t { text, nul, control, escape };
 
@@ -239,6 +255,7 @@ inline const std::uint8_t* skip_nul_run(const std::uint8_t* p, const std::uint8_
 inline void start_sequence(AnsiParser& parser) {
     parser.parameters.fill(0);
     parser.parameter_number = 1;
+    parser.subparameters = 0;
     parser.marker = 0;
     parser.intermediate = 0;
     parser.state = AnsiState::sequence;
@@ -276,10 +293,11 @@ bool screen_sequence_byte(AnsiParser& parser, std::uint8_t byte, Handler& handle
 // being read is kept in a local and stored when the sequence ends or the stretch does.
 template <class Handler>
 const std::uint8_t* parse_sequence(AnsiParser& parser, const std::uint8_t* p, const std::uint8_t* end, Handler& handler) {
+    const auto limit = static_cast<std::uint8_t>(parser.max_parameters());
     std::uint8_t number = parser.parameter_number;
-    std::uint8_t value = number <= ANSI_MAX_PARAMETERS ? parser.parameters[number - 1] : 0;
+    std::uint8_t value = number <= limit ? parser.parameters[number - 1] : 0;
     const auto store = [&] {
-        if (number <= ANSI_MAX_PARAMETERS) {
+        if (number <= limit) {
             parser.parameters[number - 1] = value;
         }
         parser.parameter_number = number;
@@ -295,12 +313,15 @@ const std::uint8_t* parse_sequence(AnsiParser& parser, const std::uint8_t* p, co
             }
             continue;
         }
-        if (byte == SEPARATOR) {
-            if (number <= ANSI_MAX_PARAMETERS) {
+        if (byte == SEPARATOR || (byte == PART_SEPARATOR && parser.extended)) {
+            if (number <= limit) {
                 parser.parameters[number - 1] = value;
             }
-            if (number < OVERFLOW_PARAMETER) {
+            if (number <= limit) {
                 ++number;
+                if (byte == PART_SEPARATOR && number <= limit) {
+                    parser.subparameters = static_cast<std::uint16_t>(parser.subparameters | 1U << (number - 1));
+                }
             }
             value = 0;
             continue;
@@ -349,6 +370,7 @@ const std::uint8_t* parse_memoised_sequence(AnsiParser& parser, const std::uint8
     if (slot.key == key) {
         parser.parameters = slot.parameters;
         parser.parameter_number = slot.parameter_number;
+        parser.subparameters = 0;
         if constexpr (ScreenHandler<Handler>) {
             parser.marker = 0;
             parser.intermediate = 0;

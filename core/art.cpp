@@ -3,36 +3,10 @@
 #include <algorithm>
 #include <array>
 
+#include "core/art_colours.h"
 #include "core/art_reader.h"
-#include "core/loaders.h"
 
 namespace {
-
-struct LoaderEntry {
-    ArtFormat format;
-    ArtLoader load;
-};
-
-// A new format is one row here, its loader in a file of its own and its names in art_format.
-constexpr std::array<LoaderEntry, 8> LOADERS = {{
-    {ArtFormat::ansi, load_ansi},
-    {ArtFormat::binary_text, load_binary_text},
-    {ArtFormat::xbin, load_xbin},
-    {ArtFormat::pcboard, load_pcboard},
-    {ArtFormat::artworx, load_artworx},
-    {ArtFormat::ice_draw, load_ice_draw},
-    {ArtFormat::avatar, load_avatar},
-    {ArtFormat::tundra, load_tundra},
-}};
-
-ArtLoader loader_for(ArtFormat format) {
-    for (const LoaderEntry& entry : LOADERS) {
-        if (entry.format == format) {
-            return entry.load;
-        }
-    }
-    return load_ansi;
-}
 
 // The file's first bytes, as many as a signature takes.
 std::size_t read_first_bytes(ByteSource& source, std::array<std::uint8_t, SIGNATURE_BYTES>& bytes,
@@ -40,11 +14,6 @@ std::size_t read_first_bytes(ByteSource& source, std::array<std::uint8_t, SIGNAT
     const SourceRead got = source.read(0, bytes.data(), bytes.size());
     error = got.error;
     return got.error ? 0 : got.count;
-}
-
-// The formats that are text drawn at a cursor, which wraps at column 80.
-bool draws_at_cursor(ArtFormat format) {
-    return format == ArtFormat::ansi || format == ArtFormat::pcboard || format == ArtFormat::avatar;
 }
 
 void add_notes(Art& art) {
@@ -61,6 +30,7 @@ void add_notes(Art& art) {
 
 ArtKind read_art_kind(ByteSource& source, std::string_view name) {
     ArtKind kind;
+    kind.codes = ansi_codes_of(name);
     const std::optional<std::uint64_t> size = source.size();
     if (always_ansi(name) || !size) {
         kind.content_end = size.value_or(UNKNOWN_END);
@@ -91,20 +61,28 @@ ArtKind read_art_kind(ByteSource& source, std::string_view name) {
 
 void load_art_of_kind(ByteSource& source, const ArtKind& kind, Art& art) {
     art.format = kind.format;
+    art.codes = kind.codes;
     art.sauce = kind.sauce;
     if (kind.error) {
         art.error = kind.error;
         return;
     }
     ArtReader reader(source, kind.content_end);
-    loader_for(art.format)(reader, art);
+    const ArtFormatProperties& properties = format_properties(art.format);
+    properties.load(reader, art);
     art.error = reader.error();
     // Text wraps at column 80 whatever width its record gives; that width is the art's own.
-    if (draws_at_cursor(art.format)) {
+    if (properties.layout == ArtLayout::text) {
         art.width = std::max(art.width, sauce_text_width(art.sauce));
     }
     // The file's own word first (an XBin's non-blink flag), then its record's.
     art.ice_colours = art.ice_colours || sauce_asks_for_ice_colours(art.sauce);
+    // Text in colours past the sixteen: each cell's colours as a picture shows them, the page in
+    // 16 of them.
+    if (art.format == ArtFormat::ansi && !art.cell_colours.empty()) {
+        resolve_attribute_colours(art);
+        show_in_text_colours(art);
+    }
     add_notes(art);
 }
 

@@ -25,10 +25,17 @@ enum class ArtNoteKind {
     wider_than_page,   // value: the art's width in columns; the page holds its left 80
     taller_than_page,  // value: the rows the art has; the page holds its rows less its last
     colours_merged,    // value: the colours a 24-bit art shows; its attributes show them in 16
+    // A grid file whose content ends before the rows its header gives: value: the whole rows it
+    // holds; of: the rows its header gives.
+    ends_early,
+    // A grid file that holds no cell at all, which there is nothing to show of; of: the rows its
+    // header gives, 0 where it gives none.
+    no_cells,
 };
 struct ArtNote {
     ArtNoteKind kind;
-    std::uint64_t value;
+    std::uint64_t value = 0;
+    std::uint64_t of = 0;
     friend bool operator==(const ArtNote&, const ArtNote&) = default;
 };
 
@@ -38,6 +45,8 @@ struct Art {
     explicit Art(CellPage page_to_draw) : page(std::move(page_to_draw)) {}
 
     ArtFormat format = ArtFormat::ansi;
+    // The colour codes its text was read with.
+    AnsiCodes codes = AnsiCodes::extended;
     // The page the art is drawn into, its rows 1..height used; the page's last row stays blank.
     CellPage page;
     // The art's own width in columns: a grid format's, or the width a text file's record gives
@@ -50,10 +59,10 @@ struct Art {
     // Lines the text went on for below the page's last usable row, drawn over it.
     std::uint32_t rows_below = 0;
     ArtPalette palette;  // the DAC entries the file sets
-    // A file of 24-bit colours (TundraDraw): each cell's foreground, then its background, as
-    // 0xRRGGBB, for the 80 cells of each row 1..height, one row after another; empty for every
-    // other kind. The page's attributes show these colours as the nearest of at most 16 of them,
-    // which `palette` sets.
+    // A file of 24-bit colours (TundraDraw, and ANSI text that sets colours past the sixteen):
+    // each cell's foreground, then its background, as 0xRRGGBB, for the 80 cells of each row
+    // 1..height, one row after another; empty for every other file. The page's attributes show
+    // these colours as the nearest of at most 16 of them, which `palette` sets (core/art_colours).
     std::vector<std::uint32_t> cell_colours;
     ArtFont font;        // the file's own glyphs, when it brings them
     // Bright backgrounds in place of blinking: as the file's format says (an XBin's non-blink
@@ -77,6 +86,7 @@ Art load_art(std::span<const std::uint8_t> bytes, std::string_view name, int pag
 // nothing read; any other file has its last 128 bytes and its first bytes read.
 struct ArtKind {
     ArtFormat format = ArtFormat::ansi;
+    AnsiCodes codes = AnsiCodes::extended;  // a LIT file's are the viewer's own
     SauceRecord sauce;
     std::uint64_t content_end = ~std::uint64_t{0};  // for a stream, its end
     std::optional<SourceError> error;

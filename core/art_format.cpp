@@ -4,7 +4,10 @@
 #include <array>
 #include <cctype>
 #include <string>
+#include <initializer_list>
 #include <utility>
+
+#include "core/loaders.h"
 
 namespace {
 
@@ -22,24 +25,56 @@ std::string upper_extension(std::string_view name) {
     return extension;
 }
 
-constexpr std::array<std::pair<std::string_view, ArtFormat>, 7> EXTENSIONS = {{
-    {"BIN", ArtFormat::binary_text},
-    {"XB", ArtFormat::xbin},
-    {"PCB", ArtFormat::pcboard},
-    {"ADF", ArtFormat::artworx},
-    {"IDF", ArtFormat::ice_draw},
-    {"AVT", ArtFormat::avatar},
-    {"TND", ArtFormat::tundra},
-}};
+constexpr std::uint16_t file_types(std::initializer_list<std::uint8_t> types) {
+    std::uint16_t bits = 0;
+    for (const std::uint8_t type : types) {
+        bits = static_cast<std::uint16_t>(bits | (1U << type));
+    }
+    return bits;
+}
 
 using namespace std::string_view_literals;
+using enum ArtLayout;
 
-// The formats whose files begin with a fixed id.
-constexpr std::array<std::pair<std::string_view, ArtFormat>, 3> SIGNATURES = {{
-    {"XBIN\x1a"sv, ArtFormat::xbin},
-    {"\x18TUNDRA24"sv, ArtFormat::tundra},
-    {"\x04" "1.4"sv, ArtFormat::ice_draw},
+// Format, name, extensions, signature, SAUCE data type and character file types, layout, whether
+// it brings a look of its own, loader. Artworx has no signature: its layout marks it
+// (artworx_layout). Artworx and iCE Draw have no SAUCE type of their own.
+constexpr std::array<std::string_view, 7> TEXT_EXTENSIONS = {"LIT", "ANS", "ASC", "ICE", "DIZ", "NFO", "TXT"};
+constexpr std::array<std::string_view, 1> BIN{"BIN"}, XB{"XB"}, PCB{"PCB"}, ADF{"ADF"}, IDF{"IDF"}, AVT{"AVT"}, TND{"TND"};
+
+constexpr std::array<ArtFormatProperties, 8> FORMATS = {{
+    {ArtFormat::ansi, "ANSI text", TEXT_EXTENSIONS, ""sv, SauceDataType::character,
+     file_types({SAUCE_ASCII, SAUCE_ANSI, SAUCE_ANSIMATION}), text, false, load_ansi},
+    {ArtFormat::binary_text, "BinaryText", BIN, ""sv, SauceDataType::binary_text, 0, cells, false, load_binary_text},
+    {ArtFormat::xbin, "XBin", XB, "XBIN\x1a"sv, SauceDataType::xbin, 0, cells, true, load_xbin},
+    {ArtFormat::pcboard, "PCBoard", PCB, ""sv, SauceDataType::character, file_types({SAUCE_PCBOARD}), text, false, load_pcboard},
+    {ArtFormat::artworx, "Artworx", ADF, ""sv, SauceDataType::none, 0, cells, true, load_artworx},
+    {ArtFormat::ice_draw, "iCE Draw", IDF, "\x04" "1.4"sv, SauceDataType::none, 0, cells, true, load_ice_draw},
+    {ArtFormat::avatar, "Avatar", AVT, ""sv, SauceDataType::character, file_types({SAUCE_AVATAR}), text, false, load_avatar},
+    {ArtFormat::tundra, "TundraDraw", TND, "\x18TUNDRA24"sv, SauceDataType::character, file_types({SAUCE_TUNDRA}), cells,
+     true, load_tundra},
 }};
+
+constexpr bool rows_in_order() {
+    for (std::size_t i = 0; i < FORMATS.size(); ++i) {
+        if (static_cast<std::size_t>(FORMATS[i].format) != i) {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(rows_in_order(), "one row a format, in the order of ArtFormat");
+
+// Whether a record's data and file type are the format's. The character type's file types tell
+// its formats apart; the other types are one format each, whatever their file type says.
+bool sauce_names(const ArtFormatProperties& row, const SauceRecord& record) {
+    const auto type = static_cast<SauceDataType>(record.data_type);
+    if (type == SauceDataType::none || row.sauce_data_type != type) {
+        return false;
+    }
+    return type != SauceDataType::character ||
+           (record.file_type < 16 && ((row.character_file_types >> record.file_type) & 1U) != 0);
+}
 
 // Artworx: a version byte of 1, 64 colours of three 6-bit values, a font of 256 glyphs of 16
 // lines, then rows of 80 cells.
@@ -82,15 +117,13 @@ bool artworx_layout(std::span<const std::uint8_t> first_bytes, std::uint64_t siz
     });
 }
 
-bool named_by_extension_only(ArtFormat format) { return format == ArtFormat::artworx || format == ArtFormat::ice_draw; }
-
 }  // namespace
 
 std::optional<ArtFormat> format_by_signature(std::span<const std::uint8_t> first_bytes, std::uint64_t size,
                                              const SauceRecord& record) {
-    for (const auto& [signature, format] : SIGNATURES) {
-        if (starts_with(first_bytes, signature)) {
-            return format;
+    for (const ArtFormatProperties& row : FORMATS) {
+        if (!row.signature.empty() && starts_with(first_bytes, row.signature)) {
+            return row.format;
         }
     }
     if (artworx_layout(first_bytes, size, record)) {
@@ -99,15 +132,24 @@ std::optional<ArtFormat> format_by_signature(std::span<const std::uint8_t> first
     return std::nullopt;
 }
 
-ArtFormat format_by_extension(std::string_view name) {
+std::span<const ArtFormatProperties> art_formats() { return FORMATS; }
+
+const ArtFormatProperties& format_properties(ArtFormat format) { return FORMATS.at(static_cast<std::size_t>(format)); }
+
+std::optional<ArtFormat> format_named_by_extension(std::string_view name) {
     const std::string extension = upper_extension(name);
-    for (const auto& [known, format] : EXTENSIONS) {
-        if (extension == known) {
-            return format;
+    if (extension.empty()) {
+        return std::nullopt;
+    }
+    for (const ArtFormatProperties& row : FORMATS) {
+        if (std::find(row.extensions.begin(), row.extensions.end(), extension) != row.extensions.end()) {
+            return row.format;
         }
     }
-    return ArtFormat::ansi;
+    return std::nullopt;
 }
+
+ArtFormat format_by_extension(std::string_view name) { return format_named_by_extension(name).value_or(ArtFormat::ansi); }
 
 bool always_ansi(std::string_view name) { return upper_extension(name) == "LIT"; }
 
@@ -115,21 +157,12 @@ std::optional<ArtFormat> format_by_sauce(const SauceRecord& record) {
     if (!record.present) {
         return std::nullopt;
     }
-    switch (static_cast<SauceDataType>(record.data_type)) {
-    case SauceDataType::character:
-        switch (record.file_type) {
-        case SAUCE_ASCII:
-        case SAUCE_ANSI:
-        case SAUCE_ANSIMATION: return ArtFormat::ansi;
-        case SAUCE_PCBOARD: return ArtFormat::pcboard;
-        case SAUCE_AVATAR: return ArtFormat::avatar;
-        case SAUCE_TUNDRA: return ArtFormat::tundra;
-        default: return std::nullopt;
+    for (const ArtFormatProperties& row : FORMATS) {
+        if (sauce_names(row, record)) {
+            return row.format;
         }
-    case SauceDataType::binary_text: return ArtFormat::binary_text;
-    case SauceDataType::xbin: return ArtFormat::xbin;
-    default: return std::nullopt;
     }
+    return std::nullopt;
 }
 
 ArtFormat choose_format(std::string_view name, std::span<const std::uint8_t> first_bytes, std::uint64_t size,
@@ -138,13 +171,10 @@ ArtFormat choose_format(std::string_view name, std::span<const std::uint8_t> fir
         return *signed_as;
     }
     const ArtFormat by_extension = format_by_extension(name);
-    if (named_by_extension_only(by_extension)) {
+    if (format_properties(by_extension).sauce_data_type == SauceDataType::none) {
         return by_extension;
     }
     return format_by_sauce(record).value_or(by_extension);
 }
 
-bool format_brings_look(ArtFormat format) {
-    return format == ArtFormat::xbin || format == ArtFormat::artworx || format == ArtFormat::ice_draw ||
-           format == ArtFormat::tundra;
-}
+bool format_brings_look(ArtFormat format) { return format_properties(format).brings_look; }

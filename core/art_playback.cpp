@@ -13,20 +13,6 @@ __extension__ typedef unsigned __int128 WideCount;
 
 constexpr std::uint64_t MICROSECONDS_PER_SECOND = 1'000'000;
 
-// The formats that store a grid of cells, `width` a row; the others are text drawn 80 columns a row.
-bool stores_grid(ArtFormat format) {
-    switch (format) {
-    case ArtFormat::binary_text:
-    case ArtFormat::xbin:
-    case ArtFormat::artworx:
-    case ArtFormat::ice_draw:
-    case ArtFormat::tundra:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // a * b / c, rounded down (up when round_up), or ALL_BYTES where it does not fit 64 bits.
 std::uint64_t scale(std::uint64_t a, std::uint64_t b, std::uint64_t c, bool round_up = false) {
     const WideCount product = static_cast<WideCount>(a) * b;
@@ -120,7 +106,7 @@ void ArtPlayback::play_text_to(std::uint64_t position) {
 // The page's cells in reading order, as many of them as the bytes so far stand for.
 void ArtPlayback::show_cells_to(std::uint64_t position) {
     position_ = position;
-    const auto width = static_cast<std::uint64_t>(std::max(stores_grid(art_.format) ? art_.width : SCREEN_COLUMNS, 1));
+    const auto width = static_cast<std::uint64_t>(std::max(format_properties(art_.format).layout == ArtLayout::cells ? art_.width : SCREEN_COLUMNS, 1));
     const auto height = static_cast<std::uint64_t>(std::max(art_.height, 1));
     const std::uint64_t cells = width * height;
     const std::uint64_t shown = length_ == 0 ? cells : std::min(cells, scale(position_, cells, length_));

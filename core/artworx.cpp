@@ -42,6 +42,7 @@ void load_artworx(ArtReader& reader, Art& art) {
         read_look(reader, art);
     }
     if (reader.end() <= CELLS_AT) {
+        note_missing_cells(grid, 0, art.notes);
         return;
     }
     reader.seek(CELLS_AT);
@@ -53,6 +54,7 @@ void load_artworx(ArtReader& reader, Art& art) {
         }
     }
     pass_grid_cells(grid, reader.bytes_left() / CELL_BYTES);
+    note_missing_cells(grid, 0, art.notes);
     art.height = grid.rows_used;
     art.drawn_height = art.height;
     art.rows_below = grid_rows_below(grid);

@@ -17,6 +17,7 @@ void load_binary_text(ArtReader& reader, Art& art) {
         }
     }
     pass_grid_cells(grid, reader.bytes_left() / CELL_BYTES);
+    note_missing_cells(grid, 0, art.notes);
     art.width = grid.columns;
     art.height = grid.rows_used;
     art.drawn_height = art.height;

@@ -50,3 +50,12 @@ std::uint32_t grid_rows_below(const GridWriter& grid) {
     const auto usable = static_cast<std::uint64_t>(grid.limit - 1);
     return rows > usable ? static_cast<std::uint32_t>(std::min<std::uint64_t>(rows - usable, UINT32_MAX)) : 0;
 }
+
+void note_missing_cells(const GridWriter& grid, std::uint64_t rows_given, std::vector<ArtNote>& notes) {
+    const auto columns = static_cast<std::uint64_t>(grid.columns);
+    if (grid.cells == 0) {
+        notes.push_back({ArtNoteKind::no_cells, 0, rows_given});
+    } else if (grid.cells < rows_given * columns) {
+        notes.push_back({ArtNoteKind::ends_early, grid.cells / columns, rows_given});
+    }
+}

@@ -4,7 +4,9 @@
 // cell given is counted, drawn or not, so that the rows the art has are known.
 #pragma once
 #include <cstdint>
+#include <vector>
 
+#include "core/art.h"
 #include "core/cell_page.h"
 
 struct GridWriter {
@@ -30,3 +32,6 @@ int skip_unseen_cells(GridWriter& grid);
 void pass_grid_cells(GridWriter& grid, std::uint64_t count);
 // The rows of cells the art has below the page's last usable row.
 std::uint32_t grid_rows_below(const GridWriter& grid);
+// What a grid's content lacks, as notes: none of its cells (no_cells), or fewer than the
+// `rows_given` rows its header gives (ends_early; 0: the format gives no count).
+void note_missing_cells(const GridWriter& grid, std::uint64_t rows_given, std::vector<ArtNote>& notes);

@@ -80,9 +80,12 @@ void load_ice_draw(ArtReader& reader, Art& art) {
         reader.seek(HEADER_BYTES);
     }
     if (!whole) {
+        note_missing_cells(grid, 0, art.notes);
         return;
     }
     read_cells(reader, grid);
+    // The header's last row (y2) is not taken as the art's height: files are drawn by their cells.
+    note_missing_cells(grid, 0, art.notes);
     art.height = grid.rows_used;
     art.drawn_height = art.height;
     art.rows_below = grid_rows_below(grid);

@@ -8,8 +8,6 @@
 
 inline constexpr int BINARY_TEXT_DEFAULT_COLUMNS = 80;  // 160 bytes a row
 
-using ArtLoader = void (*)(ArtReader& reader, Art& art);
-
 // ANSI text: read block by block, each block interpreted up to a 1Ah in it.
 void load_ansi(ArtReader& reader, Art& art);
 // BinaryText: character and attribute pairs; the width is SAUCE's, else 80.

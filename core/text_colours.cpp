@@ -4,6 +4,8 @@
 #include <iterator>
 #include <limits>
 
+#include "core/pc_colours.h"
+
 namespace {
 
 int red_of(Rgb24 c) { return static_cast<int>(c >> 16 & 0xFF); }
@@ -17,8 +19,10 @@ std::uint64_t distance(Rgb24 a, Rgb24 b) {
     return static_cast<std::uint64_t>(r * r + g * g + bl * bl);
 }
 
-// Attribute colour k at power-on, in 8 bits: its DAC entry n has red 42*b2 + 21*b5, green
-// 42*b1 + 21*b4, blue 42*b0 + 21*b3 (bk the bits of n).
+}  // namespace
+
+// Its DAC entry n has red 42*b2 + 21*b5, green 42*b1 + 21*b4, blue 42*b0 + 21*b3 (bk the bits
+// of n).
 Rgb24 power_on_text_colour(int k) {
     const int n = ATTRIBUTE_DAC_INDEX[static_cast<std::size_t>(k)];
     const auto bit = [n](int b) { return (n >> b) & 1; };
@@ -26,6 +30,37 @@ Rgb24 power_on_text_colour(int k) {
     return component(42 * bit(2) + 21 * bit(5)) << 16 | component(42 * bit(1) + 21 * bit(4)) << 8 |
            component(42 * bit(0) + 21 * bit(3));
 }
+
+std::uint8_t nearest_power_on_colour(Rgb24 colour, int count) {
+    std::uint8_t best = 0;
+    std::uint64_t best_distance = std::numeric_limits<std::uint64_t>::max();
+    for (int k = 0; k < count; ++k) {
+        const std::uint64_t d = distance(colour, power_on_text_colour(k));
+        if (d < best_distance) {
+            best_distance = d;
+            best = static_cast<std::uint8_t>(k);
+        }
+    }
+    return best;
+}
+
+Rgb24 indexed_colour(std::uint8_t index) {
+    constexpr int CUBE_FIRST = 16;
+    constexpr int GREY_FIRST = 232;
+    if (index < CUBE_FIRST) {
+        return power_on_text_colour(ANSI_TO_PC_COLOUR[index & 7] | (index & 8));
+    }
+    if (index >= GREY_FIRST) {
+        const auto level = static_cast<Rgb24>(8 + 10 * (index - GREY_FIRST));
+        return level << 16 | level << 8 | level;
+    }
+    constexpr std::array<Rgb24, 6> LEVELS = {0, 95, 135, 175, 215, 255};
+    const int n = index - CUBE_FIRST;
+    return LEVELS[static_cast<std::size_t>(n / 36)] << 16 | LEVELS[static_cast<std::size_t>(n / 6 % 6)] << 8 |
+           LEVELS[static_cast<std::size_t>(n % 6)];
+}
+
+namespace {
 
 // The colours to keep, in the order chosen, from those that are seen.
 std::vector<Rgb24> pick(std::span<const ColourCount> colours) {

@@ -11,6 +11,8 @@
 
 // A colour as 0xRRGGBB.
 using Rgb24 = std::uint32_t;
+// A cell colour that the cell's attribute gives: no colour of its own.
+inline constexpr Rgb24 ATTRIBUTE_COLOUR = 0xFF000000;
 
 struct TextColours {
     // The colour each attribute colour 0-15 shows, where `taken`; `used` of them are.
@@ -38,6 +40,14 @@ struct ColourCount {
 // that is one of the power-on text colours keeps that colour's number (so text art drawn in the
 // standard colours keeps its attributes); the others take the numbers left, in the order chosen.
 TextColours choose_text_colours(std::span<const ColourCount> colours);
+
+// Attribute colour k (0-15) at power-on, in 8 bits.
+Rgb24 power_on_text_colour(int k);
+// The nearest of the power-on attribute colours 0..count-1 (16, or 8 for a background).
+std::uint8_t nearest_power_on_colour(Rgb24 colour, int count = ATTRIBUTE_COLOURS);
+// Colour N of the 256 that terminals agree on: 0-15 the sixteen text colours in ANSI order (as
+// the PC shows them), 16-231 the 6x6x6 cube, 232-255 the grey ramp.
+Rgb24 indexed_colour(std::uint8_t index);
 
 // An 8-bit colour as the 6-bit DAC holds it (each component's top six bits, which the DAC's
 // scaling gives back exactly for any colour that came from it).

@@ -12,9 +12,9 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
+#include "core/art_colours.h"
 #include "core/loaders.h"
 #include "core/text_colours.h"
 
@@ -27,9 +27,6 @@ constexpr int COMMAND_BACKGROUND = 0x04;
 constexpr int COMMAND_BOTH = 0x06;
 constexpr int COLUMNS = SCREEN_COLUMNS;
 constexpr std::size_t COLOURS_A_CELL = 2;
-
-// A glyph with no dots in the ROM font: its foreground is never seen.
-bool blank_glyph(std::uint8_t character) { return character == 0x00 || character == BLANK_CHARACTER || character == 0xFF; }
 
 struct TundraDrawing {
     Art& art;
@@ -119,49 +116,6 @@ bool draw_next(ArtReader& reader, TundraDrawing& d) {
     default:
         d.draw(static_cast<std::uint8_t>(byte));
         return true;
-    }
-}
-
-// The colours of rows 1..rows, how much each is seen, in the order first seen.
-std::vector<ColourCount> count_colours(const Art& art, int rows) {
-    std::vector<ColourCount> counts;
-    std::unordered_map<Rgb24, std::size_t> index;
-    const auto count = [&](Rgb24 colour, std::uint64_t weight) {
-        const auto [where, added] = index.try_emplace(colour, counts.size());
-        if (added) {
-            counts.push_back({colour, 0});
-        }
-        counts[where->second].weight += weight;
-    };
-    for (int row = 1; row <= rows; ++row) {
-        for (int column = 1; column <= COLUMNS; ++column) {
-            const std::size_t at = (static_cast<std::size_t>(row - 1) * COLUMNS + static_cast<std::size_t>(column - 1)) * COLOURS_A_CELL;
-            count(art.cell_colours[at], blank_glyph(art.page.cell(row, column)[0]) ? 0 : 1);
-            count(art.cell_colours[at + 1], 1);
-        }
-    }
-    return counts;
-}
-
-// The page's attributes and the palette from the cells' colours.
-void show_in_text_colours(Art& art) {
-    const std::vector<ColourCount> counts = count_colours(art, art.height);
-    const TextColours text = choose_text_colours(counts);
-    for (int row = 1; row <= art.height; ++row) {
-        for (int column = 1; column <= COLUMNS; ++column) {
-            const std::size_t at = (static_cast<std::size_t>(row - 1) * COLUMNS + static_cast<std::size_t>(column - 1)) * COLOURS_A_CELL;
-            const std::uint8_t ink = text.colour_of.at(art.cell_colours[at]);
-            const std::uint8_t paper = text.colour_of.at(art.cell_colours[at + 1]);
-            art.page.cell(row, column)[1] = static_cast<std::uint8_t>(paper << 4 | ink);
-        }
-    }
-    for (std::size_t k = 0; k < text.chosen.size(); ++k) {
-        if (text.taken[k]) {
-            art.palette.push_back({ATTRIBUTE_DAC_INDEX[k], dac_colour_of(text.chosen[k])});
-        }
-    }
-    if (text.merged()) {
-        art.notes.push_back({ArtNoteKind::colours_merged, text.distinct});
     }
 }
 

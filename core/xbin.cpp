@@ -81,6 +81,9 @@ void load_raw_cells(ArtReader& reader, GridWriter& grid, std::uint64_t cells) {
             return;
         }
         const auto skipped = std::min<std::uint64_t>(static_cast<std::uint64_t>(skip_unseen_cells(grid)), cells - n - 1);
+        // Only the cells the content holds count: it may end among those passed over.
+        const std::uint64_t held = std::min<std::uint64_t>(skipped, reader.bytes_left() / CELL_BYTES);
+        grid.cells -= skipped - held;
         reader.seek(reader.position() + 2ull * skipped);
         n += skipped;
     }
@@ -185,11 +188,13 @@ void load_xbin(ArtReader& reader, Art& art) {
     begin_grid(grid, art.page, h.width);
     art.width = h.width;
     if (!h.valid) {
+        note_missing_cells(grid, 0, art.notes);
         return;
     }
     read_look(reader, h, art);
     art.ice_colours = (h.flags & FLAG_NON_BLINK) != 0;
     if (h.width == 0 || h.height == 0) {
+        note_missing_cells(grid, 0, art.notes);
         return;
     }
     reader.seek(h.cells_at);
@@ -199,6 +204,7 @@ void load_xbin(ArtReader& reader, Art& art) {
     } else {
         load_raw_cells(reader, grid, cells);
     }
+    note_missing_cells(grid, static_cast<std::uint64_t>(h.height), art.notes);
     art.height = grid.rows_used;
     art.drawn_height = art.height;
     art.rows_below = grid_rows_below(grid);

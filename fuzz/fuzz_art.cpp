@@ -38,9 +38,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                                  : art.ice_colours == sauce_asks_for_ice_colours(art.sauce));
     }
     for (const ArtNote& note : art.notes) {
-        FUZZ_CHECK(note.kind == ArtNoteKind::wider_than_page    ? note.value > SCREEN_COLUMNS
-                   : note.kind == ArtNoteKind::colours_merged ? note.value > ATTRIBUTE_COLOURS
-                                                                : note.value >= static_cast<std::uint64_t>(fuzz_art::LIMIT));
+        switch (note.kind) {
+        case ArtNoteKind::wider_than_page: FUZZ_CHECK(note.value > SCREEN_COLUMNS); break;
+        case ArtNoteKind::colours_merged: FUZZ_CHECK(note.value > ATTRIBUTE_COLOURS); break;
+        case ArtNoteKind::taller_than_page: FUZZ_CHECK(note.value >= static_cast<std::uint64_t>(fuzz_art::LIMIT)); break;
+        // A grid that ends early or holds nothing shows nothing past what it holds.
+        case ArtNoteKind::ends_early: FUZZ_CHECK(note.value < note.of && art.height <= static_cast<int>(note.value) + 1); break;
+        case ArtNoteKind::no_cells: FUZZ_CHECK(note.value == 0 && art.height == 1); break;
+        }
     }
     if (!format_brings_look(art.format)) {
         FUZZ_CHECK(art.palette.empty() && art.font.height == 0);

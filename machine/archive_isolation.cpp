@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -35,6 +36,9 @@ public:
         put64(m.size);
         put_bytes(m.name);
         put_bytes(std::string_view(reinterpret_cast<const char*>(m.tail.data()), m.tail.size()));
+        put_bytes(m.path);
+        // Each member goes out at once: a reading ended by its limits keeps those before.
+        flush();
     }
 
     void end(const ArchiveListing& listing) {
@@ -45,6 +49,13 @@ public:
                                           listing.left_out.special}) {
             put64(count);
         }
+        put64(std::min<std::size_t>(listing.left_out.bad.size(), BAD_MEMBERS_NAMED));
+        for (std::size_t i = 0; i < listing.left_out.bad.size() && i < BAD_MEMBERS_NAMED; ++i) {
+            put_bytes(std::string_view(listing.left_out.bad[i].name).substr(0, NAME_BYTES_KEPT));
+            put_bytes(std::string_view(listing.left_out.bad[i].reason).substr(0, REASON_BYTES_KEPT));
+        }
+        put64(listing.left_out.bad_unnamed);
+        put_bytes(std::string_view(listing.left_out.damage).substr(0, REASON_BYTES_MAX));
         flush();
     }
 
@@ -104,7 +115,8 @@ public:
                 LeftOut& left = listing.left_out;
                 if (!get(outcome) || outcome < 0 || outcome > static_cast<char>(ArchiveListing::Outcome::refused) ||
                     !get_bytes(reason, REASON_BYTES_MAX) || !get64(left.hidden) || !get64(left.nameless) ||
-                    !get64(left.links) || !get64(left.special)) {
+                    !get64(left.links) || !get64(left.special) || !read_bad_members(left) ||
+                    !get64(left.bad_unnamed) || !get_bytes(left.damage, REASON_BYTES_MAX)) {
                     return false;
                 }
                 listing.outcome = static_cast<ArchiveListing::Outcome>(outcome);
@@ -115,7 +127,7 @@ public:
             std::string tail;
             if (kind != MEMBER_RECORD || listing.members.size() == MEMBERS_MAX || !get64(member.header) ||
                 !get64(member.size) || !get_bytes(member.name, NAME_BYTES_KEPT) || !get_bytes(tail, LONG_TAIL_BYTES) ||
-                tail.size() > member.size) {
+                tail.size() > member.size || !get_bytes(member.path, PATH_BYTES_KEPT)) {
                 return false;
             }
             tails += tail.size();
@@ -128,6 +140,20 @@ public:
     }
 
 private:
+    bool read_bad_members(LeftOut& left) {
+        std::uint64_t count = 0;
+        if (!get64(count) || count > BAD_MEMBERS_NAMED) {
+            return false;
+        }
+        left.bad.resize(static_cast<std::size_t>(count));
+        for (BadMember& bad : left.bad) {
+            if (!get_bytes(bad.name, NAME_BYTES_KEPT) || !get_bytes(bad.reason, REASON_BYTES_KEPT)) {
+                return false;
+            }
+        }
+        return true;
+    }
+
     bool get(char& c) {
         if (position_ == filled_) {
             ssize_t got = 0;
@@ -213,11 +239,21 @@ bool set_limit(int resource, std::uint64_t soft, std::uint64_t hard) {
         out.end(listing);
         _exit(0);
     }
+    std::string last_sent;
     try {
-        listing = list_archive(library, file, limits, [&](ListedMember&& member) { out.member(member); });
+        listing = list_archive(library, file, limits, [&](ListedMember&& member) {
+            out.member(member);
+            last_sent = member.name;
+        });
     } catch (const std::bad_alloc&) {
+        const std::string reason = "reading it needs more memory than an archive may use (limit " + size_text(limits.memory_bytes) + ")";
         listing = ArchiveListing{};
-        listing.reason = "reading it needs more memory than an archive may use (limit " + size_text(limits.memory_bytes) + ")";
+        if (last_sent.empty()) {
+            listing.reason = reason;
+        } else {
+            listing.outcome = ArchiveListing::Outcome::listed;
+            listing.left_out.damage = "left out what follows " + printable(last_sent) + ": " + reason;
+        }
     }
     out.end(listing);
     _exit(0);
@@ -281,7 +317,15 @@ ArchiveListing list_archive_bounded(const ArchiveLibrary& library, const std::sh
     while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
     if (!whole) {
-        return {ArchiveListing::Outcome::refused, child_failure(status, limits), {}, {}};
+        // The members that came before the reading ended are kept; a partial end record is not.
+        std::vector<ListedMember> members = std::move(listing.members);
+        const std::string reason = child_failure(status, limits);
+        if (members.empty()) {
+            return {ArchiveListing::Outcome::refused, reason, {}, {}};
+        }
+        ArchiveListing kept{ArchiveListing::Outcome::listed, {}, std::move(members), {}};
+        kept.left_out.damage = "left out what follows " + printable(kept.members.back().name) + ": " + reason;
+        return kept;
     }
     return listing;
 }

@@ -19,6 +19,8 @@
     X(archive_errno)                        \
     X(archive_error_string)                 \
     X(archive_filter_bytes)                 \
+    X(archive_filter_count)                 \
+    X(archive_format)                       \
     X(archive_read_data)                    \
     X(archive_read_free)                    \
     X(archive_read_new)                     \

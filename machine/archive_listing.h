@@ -50,6 +50,22 @@ struct ListedMember {
     std::uint64_t header = 0;    // its place among the archive's entries, from 0
     std::uint64_t size = 0;
     std::vector<std::uint8_t> tail;  // its last bytes
+    std::string path;            // its path in the archive, at most PATH_BYTES_KEPT bytes
+};
+
+// The most of a member's path that is kept: a longer path is kept as its base name.
+inline constexpr std::size_t PATH_BYTES_KEPT = 4096;
+// The members left out for a reason of their own that are named one by one; the further ones
+// are counted.
+inline constexpr std::size_t BAD_MEMBERS_NAMED = 64;
+// The most bytes of the reason libarchive gives that are kept.
+inline constexpr std::size_t REASON_BYTES_KEPT = 512;
+
+// A member that could not be read, and why ("encrypted", "64 GiB (limit 256 MiB)", the decoder's
+// words).
+struct BadMember {
+    std::string name;
+    std::string reason;
 };
 
 // Entries that are not listed as files.
@@ -58,6 +74,11 @@ struct LeftOut {
     std::uint64_t nameless = 0;  // no name after the last folder
     std::uint64_t links = 0;     // symbolic and hard links
     std::uint64_t special = 0;   // devices, FIFOs, sockets
+    std::vector<BadMember> bad;  // at most BAD_MEMBERS_NAMED
+    std::uint64_t bad_unnamed = 0;  // bad members past those
+    // Where the reading ended before the archive's end, and why ("damaged after A.ANS: Truncated
+    // ZIP file data"); or where headers were damaged and passed over. "" when it read through.
+    std::string damage;
 };
 
 struct ArchiveListing {
@@ -69,19 +90,26 @@ struct ArchiveListing {
 };
 
 // Reads the archive through once, handing each regular member to `member` as it is read; the
-// listing returned holds no members. Refused when the archive is truncated, corrupt, encrypted,
-// or exceeds the limits.
+// listing returned holds no members. A member that cannot be read (encrypted, over the bounds,
+// failing in its decoder) is left out with its reason and the reading goes on; a damaged header
+// is passed over; where the archive ends early (truncated, corrupt, past the bounds) the members
+// before are kept and the damage is said. Refused when the archive holds nothing that can be read
+// and something could not be.
 ArchiveListing list_archive(const ArchiveLibrary& library, const std::shared_ptr<ArchiveFile>& file,
                             const ArchiveLimits& limits, const std::function<void(ListedMember&&)>& member);
 
-// The member's base name as listed, "" when it has none.
-std::string member_name(const ArchiveLibrary& library, archive_entry* entry);
-// The same for a member's path, however the archive was read.
+// The base name of a member's path, shortened to NAME_BYTES_KEPT; "" when it has none.
 std::string member_base_name(std::string_view path);
 bool is_regular_member(const ArchiveLibrary& library, archive_entry* entry);
+// A member's path as a listing keeps it: whole up to PATH_BYTES_KEPT, else its base name.
+std::string kept_member_path(const std::string& path);
+// Whether a member's path has a part (its name or a folder) starting with '.', as hidden host
+// files and folders do.
+bool is_hidden_path(std::string_view path);
 
 // "4200 MiB", "64 GiB", "900 bytes".
 std::string size_text(std::uint64_t bytes);
 
-// "left out 3 members: 2 hidden (names starting with "."), 1 link"; "" when nothing was.
+// "left out 3 members: 2 hidden (names starting with "."), 1 link", then a line for each bad
+// member ("left out SECRET.ANS: encrypted") and the damage; "" when nothing was left out.
 std::string left_out_text(const LeftOut& left_out);

@@ -1,5 +1,6 @@
 #include "machine/archive_reading.h"
 
+#include <iconv.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -45,7 +46,60 @@ void enable_archive_kinds(const ArchiveLibrary& library, archive* reading) {
     library.archive_read_support_filter_uu(reading);
 }
 
+// Whether the bytes are UTF-8: every sequence whole, in its shortest form.
+bool is_utf8(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const std::size_t length = lead < 0x80 ? 1 : (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3 : (lead & 0xF8) == 0xF0 ? 4 : 0;
+        if (length == 0 || i + length > text.size() || (length == 2 && lead < 0xC2)) {
+            return false;
+        }
+        for (std::size_t k = 1; k < length; ++k) {
+            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) {
+                return false;
+            }
+        }
+        i += length;
+    }
+    return true;
+}
+
+// Code page 437 bytes as UTF-8, by the C library's converter; the bytes as they are where it has
+// none.
+std::string cp437_as_utf8(const std::string& bytes) {
+    const iconv_t converter = iconv_open("UTF-8", "CP437");
+    if (converter == reinterpret_cast<iconv_t>(-1)) {
+        return bytes;
+    }
+    std::string out(bytes.size() * 3, '\0');  // CP437 maps into the Basic Multilingual Plane
+    char* in = const_cast<char*>(bytes.data());
+    std::size_t in_left = bytes.size();
+    char* at = out.data();
+    std::size_t out_left = out.size();
+    const std::size_t done = iconv(converter, &in, &in_left, &at, &out_left);
+    iconv_close(converter);
+    if (done == static_cast<std::size_t>(-1) || in_left != 0) {
+        return bytes;
+    }
+    out.resize(out.size() - out_left);
+    return out;
+}
+
 }  // namespace
+
+Utf8Names::Utf8Names() : utf8_(newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr))) {
+    if (utf8_ != nullptr) {
+        previous_ = uselocale(utf8_);
+    }
+}
+
+Utf8Names::~Utf8Names() {
+    if (utf8_ != nullptr) {
+        uselocale(previous_);
+        freelocale(utf8_);
+    }
+}
 
 ArchiveFile::ArchiveFile(int descriptor) : fd(descriptor) {
     struct stat info {};
@@ -92,6 +146,48 @@ ArchiveReading::Start ArchiveReading::start() {
     // libarchive opens by choosing the format: a file no format bids for is "Unrecognized archive
     // format", with the error number it keeps for files of the wrong format (EILSEQ here).
     return library_.archive_errno(reading_) == EILSEQ ? Start::not_an_archive : Start::failed;
+}
+
+ArchiveReading::Header ArchiveReading::next_header(archive_entry*& entry) {
+    entry = nullptr;
+    const int status = library_.archive_read_next_header(reading_, &entry);
+    switch (status) {
+    case ARCHIVE_OK:
+    case ARCHIVE_WARN: return entry != nullptr ? Header::entry : Header::damaged;
+    case ARCHIVE_EOF: return Header::end;
+    case ARCHIVE_RETRY:
+    case ARCHIVE_FAILED: return Header::damaged;
+    default: return Header::stopped;
+    }
+}
+
+archive_entry* ArchiveReading::seek_header(std::uint64_t index) {
+    for (std::uint64_t header = 0;; ++header) {
+        archive_entry* entry = nullptr;
+        const Header step = next_header(entry);
+        if (step == Header::end || step == Header::stopped) {
+            return nullptr;
+        }
+        if (header == index) {
+            return step == Header::entry ? entry : nullptr;
+        }
+    }
+}
+
+std::string ArchiveReading::entry_path(archive_entry* entry) const {
+    const char* path = library_.archive_entry_pathname(entry);
+    if (path == nullptr) {
+        path = library_.archive_entry_pathname_utf8(entry);
+    }
+    if (path == nullptr) {
+        return {};
+    }
+    std::string bytes(path);
+    // libarchive hands a ZIP name without the UTF-8 flag on as its bytes.
+    if ((library_.archive_format(reading_) & ARCHIVE_FORMAT_BASE_MASK) == ARCHIVE_FORMAT_ZIP && !is_utf8(bytes)) {
+        return cp437_as_utf8(bytes);
+    }
+    return bytes;
 }
 
 std::string ArchiveReading::failure() const {

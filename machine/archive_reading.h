@@ -1,6 +1,7 @@
 // One pass of libarchive over an archive file, from its start: the formats and compressions it
 // may use, the file read through our own callbacks (never by name), and its failures as text.
 #pragma once
+#include <locale.h>
 #include <sys/types.h>
 
 #include <cstdint>
@@ -25,6 +26,22 @@ struct ArchiveFile {
     std::int64_t modified_ns = 0;
 };
 
+// While it lives, the calling thread's character type is UTF-8 (the thread's alone: the process's
+// locale stays as it is), so that libarchive gives every name it can convert as UTF-8. Without it,
+// in the C locale, a name outside ASCII that an archive stores as Unicode (a ZIP's UTF-8 flag, 7z,
+// XAR, RAR) comes back as no name at all. Held over every reading of headers.
+class Utf8Names {
+public:
+    Utf8Names();
+    Utf8Names(const Utf8Names&) = delete;
+    Utf8Names& operator=(const Utf8Names&) = delete;
+    ~Utf8Names();
+
+private:
+    locale_t utf8_;
+    locale_t previous_ = nullptr;
+};
+
 class ArchiveReading {
 public:
     ArchiveReading(const ArchiveLibrary& library, std::shared_ptr<ArchiveFile> file);
@@ -37,6 +54,21 @@ public:
     Start start();
 
     archive* get() const { return reading_; }
+
+    // What the next header is. libarchive's statuses: OK and WARN give an entry (WARN: something
+    // of it was lost, its name perhaps); RETRY and FAILED a damaged header, after which the reading
+    // can go on; FATAL ends the reading.
+    enum class Header { entry, damaged, end, stopped };
+    Header next_header(archive_entry*& entry);
+    // Steps to the header at `index` as a listing numbers them (every entry and every damaged
+    // header from 0): the entry there, or null when the reading ends first or that one is damaged.
+    archive_entry* seek_header(std::uint64_t index);
+
+    // The entry's path as UTF-8 where the archive says what its names are (a ZIP's UTF-8 flag,
+    // the Unicode names of 7z, XAR, RAR, ISO 9660's Joliet names, pax); a ZIP name without the
+    // flag that is no UTF-8 as code page 437, which DOS packers wrote; any other name as its
+    // bytes. "" when libarchive has none. To be called with Utf8Names held.
+    std::string entry_path(archive_entry* entry) const;
 
     // The reason libarchive gives for the last failure, printable.
     std::string failure() const;

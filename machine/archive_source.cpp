@@ -70,20 +70,14 @@ private:
         if (!file_->unchanged()) {
             return false;
         }
+        const Utf8Names names;
         reading_ = std::make_unique<ArchiveReading>(library_, file_);
         stream_position_ = 0;
         if (reading_->start() != ArchiveReading::Start::started) {
             return false;
         }
-        for (std::uint64_t header = 0;; ++header) {
-            archive_entry* entry = nullptr;
-            if (library_.archive_read_next_header(reading_->get(), &entry) < ARCHIVE_WARN) {
-                return false;
-            }
-            if (header == member_.header) {
-                return is_regular_member(library_, entry) && member_name(library_, entry) == member_.name;
-            }
-        }
+        archive_entry* entry = reading_->seek_header(member_.header);
+        return entry != nullptr && is_regular_member(library_, entry) && kept_member_path(reading_->entry_path(entry)) == member_.path;
     }
 
     std::int64_t fail(std::uint8_t& error) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "core/art_format.h"
+
 namespace {
 
 struct Signature {
@@ -54,4 +56,33 @@ std::string_view other_kind_by_signature(const std::uint8_t* head, std::size_t l
         }
     }
     return {};
+}
+
+std::string_view kind_other_than_art(std::string_view name, std::span<const std::uint8_t> first_bytes, std::uint64_t size,
+                                     const SauceRecord& record) {
+    if (format_named_by_extension(name) || format_by_signature(first_bytes, size, record) || format_by_sauce(record)) {
+        return {};
+    }
+    return other_kind_by_signature(first_bytes.data(), first_bytes.size());
+}
+
+std::string_view kind_other_than_art(ByteSource& source, std::string_view name) {
+    if (format_named_by_extension(name)) {
+        return {};
+    }
+    std::array<std::uint8_t, std::max(SIGNATURE_BYTES, SIGNATURE_BYTES_MAX)> head{};
+    const SourceRead first = source.read(0, head.data(), head.size());
+    if (first.error) {
+        return {};
+    }
+    const std::optional<std::uint64_t> size = source.size();
+    SauceRecord record;
+    if (size) {
+        SauceRead fields = read_sauce_fields(source, *size);
+        if (fields.error) {
+            return {};
+        }
+        record = std::move(fields.record);
+    }
+    return kind_other_than_art(name, std::span(head.data(), first.count), size.value_or(first.count), record);
 }

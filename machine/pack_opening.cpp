@@ -74,8 +74,7 @@ PackOpening open_one_file(const std::string& path) {
     return opening;
 }
 
-// Whether a file that is no archive is art: by its signature, its SAUCE type (its name was
-// looked at already), or else as text, unless it plainly is another kind of file.
+// Whether a file that is no archive is art (kind_other_than_art).
 bool can_be_art(const std::string& path) {
     const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
@@ -95,13 +94,7 @@ bool can_be_art(const std::string& path) {
     const std::span<const std::uint8_t> first_bytes(head.data(), head_length > 0 ? static_cast<std::size_t>(head_length) : 0);
     const SauceRecord record = parse_sauce(tail.data(), tail_length > 0 ? static_cast<std::size_t>(tail_length) : 0,
                                            static_cast<std::uint64_t>(info.st_size));
-    if (format_by_signature(first_bytes, static_cast<std::uint64_t>(info.st_size), record).has_value()) {
-        return true;
-    }
-    if (format_by_sauce(record).has_value()) {
-        return true;
-    }
-    return other_kind_by_signature(first_bytes.data(), first_bytes.size()).empty();
+    return kind_other_than_art(path, first_bytes, static_cast<std::uint64_t>(info.st_size), record).empty();
 }
 
 }  // namespace
@@ -124,7 +117,12 @@ PackOpening open_pack(const std::string& path, std::string_view file_patterns) {
     if (archive.source) {
         PackOpening opening;
         opening.source = std::move(archive.source);
-        opening.note = archive.left_out.empty() ? std::string() : path + ": " + archive.left_out;
+        // A line for each thing left out, each naming the pack.
+        for (std::size_t start = 0; start < archive.left_out.size();) {
+            const std::size_t end = std::min(archive.left_out.find('\n', start), archive.left_out.size());
+            opening.note += (opening.note.empty() ? "" : "\n") + path + ": " + archive.left_out.substr(start, end - start);
+            start = end + 1;
+        }
         return opening;
     }
     if (archive.recognised) {

@@ -38,7 +38,8 @@ std::optional<Art> read_art_look(Machine& machine, std::string_view name) {
     const ArtKind kind = read_art_kind(file.source(), name);
     file.stop_on(kind.error);
     std::optional<Art> art;
-    if (format_brings_look(kind.format)) {
+    // ANSI text's look is its colours past the sixteen (and its record's font): read it all.
+    if (format_brings_look(kind.format) || kind.format == ArtFormat::ansi) {
         art.emplace();
         load_art_of_kind(file.source(), kind, *art);
         file.stop_on(art->error);

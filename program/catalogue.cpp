@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/art_format.h"
 #include "core/sauce_record.h"
 #include "program/dos_file_source.h"
 #include "program/name_match.h"
@@ -61,7 +62,19 @@ void Program::empty_catalogue() {
     entry_count = 0;
 }
 
-std::string art_file_patterns() { return std::string(LIT_FILES) + "," + std::string(ART_FILES); }
+std::string other_art_file_patterns() {
+    std::string patterns;
+    for (const ArtFormatProperties& format : art_formats()) {
+        for (const std::string_view extension : format.extensions) {
+            if ("*." + std::string(extension) != LIT_FILES) {
+                patterns += (patterns.empty() ? "*." : ",*.") + std::string(extension);
+            }
+        }
+    }
+    return patterns;
+}
+
+std::string art_file_patterns() { return std::string(LIT_FILES) + "," + other_art_file_patterns(); }
 
 bool Program::match_chooses_any(std::string_view patterns) { return scan_chosen(patterns, 1, false) > 0; }
 
@@ -72,7 +85,7 @@ void Program::scan_catalogue() {
     }
     scan_for(LIT_FILES);
     if (entry_count == 0) {
-        scan_for(ART_FILES);
+        scan_for(other_art_file_patterns());
     }
 }
 

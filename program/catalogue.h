@@ -14,9 +14,10 @@ inline constexpr std::size_t AUTHOR_FIELD_MAX = 16;
 inline constexpr std::size_t SAUCE_RECORD_BYTES = 128;
 
 inline constexpr std::string_view LIT_FILES = "*.LIT";
-inline constexpr std::string_view ART_FILES = "*.ANS,*.ASC,*.ICE,*.DIZ,*.NFO,*.TXT,*.BIN,*.XB,*.PCB,*.ADF,*.IDF,*.AVT,*.TND";
+// The other kinds of art file, by the extensions of the art library's formats: "*.ANS,*.ASC,...".
+std::string other_art_file_patterns();
 
-// Every kind of art file: LIT_FILES and ART_FILES.
+// Every kind of art file: LIT_FILES, then the others.
 std::string art_file_patterns();
 
 struct SauceLabels {

@@ -82,6 +82,7 @@ const ParserCase CASES[] = {
     {.name = "ten parameters kept, more dropped",
      .bytes = "\x1b[1;2;3;4;5;6;7;8;9;10;11;12m",
      .events = {"sequence m 1;2;3;4;5;6;7;8;9;10"}},
+    {.name = "colon dropped, its digits run on", .bytes = "\x1b[38:5:1m", .events = {"sequence m 11"}},
     {.name = "other bytes inside a sequence dropped", .bytes = "\x1b[4;3X7H", .events = {"sequence H 4;37"}},
     {.name = "private marker dropped", .bytes = "\x1b[?7hHi", .events = {"sequence H 7", "text \"i\""}},
     {.name = "controls and ESC inside a sequence dropped",

@@ -294,7 +294,7 @@ TEST(AnsiScreenTest, WithoutUpwardMovesTheScreenIsThePageRowsAboveTheCursor) {
         screen.feed(stream, 7);
         CellPage page;
         AnsiRenderer renderer;
-        begin_ansi_render(renderer, page);
+        begin_ansi_render(renderer, page, AnsiCodes::extended);  // as the screen reads them
         interpret_ansi_bytes(renderer, stream.data(), stream.size());
         ASSERT_EQ(renderer.writer.rows_held, 0u) << "the stream should fit the page";
         const int first = std::max(1, renderer.writer.row - SCREEN_ROWS + 1);

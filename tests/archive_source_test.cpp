@@ -2,8 +2,12 @@
 // they serve host files, and archives that cannot be read are refused when the pack opens.
 #include <gtest/gtest.h>
 
+#include <locale.h>
+#include <zlib.h>
+
 #include <array>
 #include <filesystem>
+#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -260,17 +264,20 @@ TEST_P(ArchiveRefusalTest, IsRefusedWithItsReason) {
 INSTANTIATE_TEST_SUITE_P(Archives, ArchiveRefusalTest, ::testing::ValuesIn(REFUSALS),
                          [](const auto& refusal_case) { return std::string(refusal_case.param.name); });
 
-// An encrypted member cannot be read without its password, which packview never asks for.
-TEST_F(ArchiveSourceTest, EncryptedMemberIsRefused) {
+// An encrypted member cannot be read without its password, which packview never asks for: it is
+// left out, said so, and the other members open.
+TEST_F(ArchiveSourceTest, EncryptedMemberIsLeftOutAndTheRestOpen) {
     pack.write("SECRET.LIT", "hidden art");
     pack.write("OPEN.LIT", "open art");
-    const std::string command = "cd '" + pack.path().string() + "' && zip -q -P password locked.zip OPEN.LIT && zip -q -e -P password locked.zip SECRET.LIT";
+    const std::string command = "cd '" + pack.path().string() + "' && zip -q locked.zip OPEN.LIT && zip -q -P password locked.zip SECRET.LIT";
     if (std::system("command -v zip >/dev/null") != 0) {
         GTEST_SKIP() << "the zip tool is not installed";
     }
     ASSERT_EQ(std::system(command.c_str()), 0);
-    EXPECT_FALSE(open(pack / "locked.zip"));
-    EXPECT_NE(refusal.find("encrypted"), std::string::npos) << refusal;
+    ASSERT_TRUE(open(pack / "locked.zip")) << refusal;
+    EXPECT_EQ(search("*.LIT"), (std::vector<std::string>{"OPEN.LIT"}));
+    EXPECT_EQ(content_through_dos("OPEN.LIT"), "open art");
+    EXPECT_EQ(left_out, "left out SECRET.LIT: encrypted");
 }
 
 // A member name made to steer a terminal reaches the message as plain characters.
@@ -322,6 +329,165 @@ TEST_F(ArchiveSourceTest, NothingLeftOutIsSaidAsNothing) {
     EXPECT_EQ(left_out, "");
 }
 
+constexpr std::uint64_t MIB = std::uint64_t{1} << 20;
+
+ArchiveLimits limits_of(std::uint64_t decoded_bytes, std::uint64_t memory_bytes = 64 * MIB, unsigned seconds = 20) {
+    ArchiveLimits limits;
+    limits.decoded_bytes = decoded_bytes;
+    limits.memory_bytes = memory_bytes;
+    limits.processor_seconds = seconds;
+    return limits;
+}
+
+std::string file_bytes(const TempDir& dir, Format format, const std::vector<Member>& members) {
+    return archive_support::archive_bytes(dir.path(), format, members);
+}
+
+// ---- Names outside ASCII ----------------------------------------------------------------------
+
+// A ZIP of one stored member named by `name`'s bytes, with or without the flag that says the
+// names are UTF-8.
+std::string stored_zip(const std::string& name, const std::string& data, bool utf8_flag) {
+    const auto put = [](std::string& out, std::uint32_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i) {
+            out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+        }
+    };
+    const std::uint32_t crc = static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size())));
+    const auto size = static_cast<std::uint32_t>(data.size());
+    const std::uint32_t flags = utf8_flag ? 0x0800 : 0;
+    std::string local;
+    for (const auto& [value, bytes] : std::vector<std::pair<std::uint32_t, int>>{
+             {0x04034b50, 4}, {20, 2}, {flags, 2}, {0, 2}, {0, 2}, {0x21, 2}, {crc, 4}, {size, 4}, {size, 4},
+             {static_cast<std::uint32_t>(name.size()), 2}, {0, 2}}) {
+        put(local, value, bytes);
+    }
+    local += name + data;
+    std::string central;
+    for (const auto& [value, bytes] : std::vector<std::pair<std::uint32_t, int>>{
+             {0x02014b50, 4}, {20, 2}, {20, 2}, {flags, 2}, {0, 2}, {0, 2}, {0x21, 2}, {crc, 4}, {size, 4}, {size, 4},
+             {static_cast<std::uint32_t>(name.size()), 2}, {0, 2}, {0, 2}, {0, 2}, {0, 2}, {0, 4}, {0, 4}}) {
+        put(central, value, bytes);
+    }
+    central += name;
+    std::string end;
+    for (const auto& [value, bytes] : std::vector<std::pair<std::uint32_t, int>>{
+             {0x06054b50, 4}, {0, 2}, {0, 2}, {1, 2}, {1, 2}, {static_cast<std::uint32_t>(central.size()), 4},
+             {static_cast<std::uint32_t>(local.size()), 4}, {0, 2}}) {
+        put(end, value, bytes);
+    }
+    return local + central + end;
+}
+
+// Every name is read: UTF-8 where the archive says its names are Unicode (a ZIP's flag, 7z), code
+// page 437 for a ZIP without the flag (as DOS packers wrote them), the bytes themselves
+// otherwise; the DOS name is the alias of it.
+TEST_F(ArchiveSourceTest, NamesOutsideAsciiAreRead) {
+    struct Case {
+        const char* label;
+        std::string bytes;
+        std::string name;
+        std::string alias = "CAF__~1.ANS";  // a byte outside ASCII is a '_' of the alias
+    };
+    std::string seven_zip;
+    {
+        // libarchive's writer converts the name from the locale it runs in.
+        locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
+        ASSERT_NE(utf8, nullptr);
+        const locale_t previous = uselocale(utf8);
+        seven_zip = file_bytes(pack, Format::seven_zip, {{"art/caf\xc3\xa9.ANS", "seven"}});
+        uselocale(previous);
+        freelocale(utf8);
+    }
+    const std::vector<Case> cases = {
+        {"zip_flagged_utf8", stored_zip("caf\xc3\xa9.ANS", "flagged", true), "caf\xc3\xa9.ANS"},
+        {"zip_cp437", stored_zip("caf\x82.ANS", "dos", false), "caf\xc3\xa9.ANS"},
+        {"seven_zip", seven_zip, "caf\xc3\xa9.ANS"},
+        // A ustar header names its member in bytes of no stated character set.
+        {"tar_bytes", archive_support::tar_gz_stating("caf\xe9.ANS", 5, "latin" + std::string(507 + 1024, '\0')), "caf\xe9.ANS",
+         "CAF_~1.ANS"},
+    };
+    for (const Case& c : cases) {
+        pack.write(c.label, c.bytes);
+        ASSERT_TRUE(open(pack / c.label)) << c.label << ": " << refusal;
+        EXPECT_EQ(left_out, "") << c.label;
+        const std::vector<PackFile> files = machine.pack_source().list_files();
+        ASSERT_EQ(files.size(), 1u) << c.label;
+        EXPECT_EQ(files[0].name, c.name) << c.label;
+        const std::vector<std::string> found = search("*.ANS");
+        ASSERT_EQ(found.size(), 1u) << c.label;
+        EXPECT_EQ(found[0], c.alias) << c.label;
+        EXPECT_NE(content_through_dos(found[0]).rfind("<", 0), 0u) << c.label;
+    }
+}
+
+// ---- Archives damaged in part ----------------------------------------------------------------
+
+struct DamageCase {
+    const char* name;
+    std::string (*bytes)(const TempDir& dir);
+    ArchiveLimits limits;
+    std::vector<std::string> files;  // what the directory search finds
+    const char* left_out;            // what the opening says
+};
+
+const DamageCase DAMAGES[] = {
+    // A download cut short: the members before the cut.
+    {"truncated_zip",
+     [](const TempDir& dir) {
+         const std::string whole = zip_of(dir, {{"A.ANS", "first"}, {"B.ANS", "second"}, {"C.ANS", random_bytes(100'000, 5)}});
+         return whole.substr(0, whole.size() / 2);
+     },
+     {}, {"A.ANS", "B.ANS"}, "left out C.ANS and what follows: "},
+    // A member over the bound, stored where it can be passed over unread.
+    {"member_over_the_bound",
+     [](const TempDir& dir) { return zip_of(dir, {{"BIG.ANS", random_bytes(2 * MIB, 3)}, {"SMALL.ANS", "small"}}); },
+     limits_of(MIB), {"SMALL.ANS"}, "left out BIG.ANS: 2 MiB (limit 1 MiB)"},
+    // A huge sparse member: its stated size is over the bound though it holds little.
+    {"sparse_member",
+     [](const TempDir& dir) {
+         const std::filesystem::path holder = dir / "sparse";
+         std::filesystem::create_directory(holder);
+         {
+             std::ofstream(holder / "HOLE.ANS").put('x');
+         }
+         std::filesystem::resize_file(holder / "HOLE.ANS", 300 * MIB);
+         std::ofstream(holder / "A.ANS") << "after";
+         const std::string command = "cd '" + holder.string() + "' && tar --format=gnu -cSf ../sparse.tar HOLE.ANS A.ANS";
+         return std::system(command.c_str()) == 0 ? test_support::read_host_file(dir / "sparse.tar") : std::string();
+     },
+     {}, {"A.ANS"}, "left out HOLE.ANS: 300 MiB (limit 256 MiB)"},
+    // A tar whose regular member is named "../": libarchive takes it for a folder and its data for
+    // the next header, which it reports damaged (a status to retry): the reading goes on after.
+    {"damaged_tar_header",
+     [](const TempDir& dir) { return file_bytes(dir, Format::tar, {{"../", "data of a file"}, {"A.ANS", "after"}}); }, {},
+     {"A.ANS"}, "damaged at its start (Damaged tar archive): passed over"},
+};
+
+class ArchiveDamageTest : public ArchiveSourceTest, public ::testing::WithParamInterface<DamageCase> {};
+
+TEST_P(ArchiveDamageTest, WhatCanBeReadOpensAndTheRestIsSaid) {
+    const std::string bytes = GetParam().bytes(pack);
+    if (bytes.empty()) {
+        GTEST_SKIP() << "GNU tar is not installed";
+    }
+    pack.write("damaged", bytes);
+    ArchiveLimits limits = GetParam().limits;
+    for (const bool isolated : {true, false}) {
+        limits.isolated = isolated;
+        ASSERT_TRUE(open(pack / "damaged", limits)) << refusal;
+        EXPECT_EQ(search("*.*"), GetParam().files);
+        EXPECT_EQ(left_out.rfind(GetParam().left_out, 0), 0u) << left_out;
+        EXPECT_EQ(left_out.find('\n'), std::string::npos) << left_out;
+        for (const std::string& name : GetParam().files) {
+            EXPECT_EQ(content_through_dos(name).find('<'), std::string::npos) << name;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Archives, ArchiveDamageTest, ::testing::ValuesIn(DAMAGES),
+                         [](const auto& damage) { return std::string(damage.param.name); });
+
 // ---- Files that are no archive -------------------------------------------------------------
 
 // Only a real archive format makes a file an archive: no fallback takes an empty file, text, a
@@ -343,19 +509,6 @@ TEST_F(ArchiveSourceTest, FilesWithNoArchiveFormatAreNotArchives) {
 
 // ---- Bounds on what an archive may make the reading do -------------------------------------
 
-constexpr std::uint64_t MIB = std::uint64_t{1} << 20;
-
-ArchiveLimits limits_of(std::uint64_t decoded_bytes, std::uint64_t memory_bytes = 64 * MIB, unsigned seconds = 20) {
-    ArchiveLimits limits;
-    limits.decoded_bytes = decoded_bytes;
-    limits.memory_bytes = memory_bytes;
-    limits.processor_seconds = seconds;
-    return limits;
-}
-
-std::string file_bytes(const TempDir& dir, Format format, const std::vector<Member>& members) {
-    return archive_support::archive_bytes(dir.path(), format, members);
-}
 
 std::string seven_zip_asking(const TempDir& dir, std::uint32_t dictionary) {
     return archive_support::seven_zip_asking(dir.path(), dictionary);
@@ -374,24 +527,25 @@ struct BoundCase {
     ArchiveLimits limits;
     const char* refusal;  // the whole reason; empty when the archive opens
     bool isolated_only;   // a bound on memory or time, which only the child process keeps
+    const char* left_out = "";  // how what the opening says begins, when it opens
 };
 
 const BoundCase BOUNDS[] = {
     // What the headers state is refused before any of it is decoded: these members' data is cut
     // short, which decoding would find.
     {"stated_64_gib", [](const TempDir&) { return archive_support::tar_gz_stating("BIG.ANS", 64ull << 30, std::string(4096, 'x')); },
-     {}, "member BIG.ANS is 64 GiB (limit 256 MiB)", false},
+     {}, "BIG.ANS: 64 GiB (limit 256 MiB)", false},
     {"stated_4200_mib", [](const TempDir&) { return archive_support::tar_gz_stating("BIG.ANS", 4200 * MIB, std::string(4096, 'x')); },
-     {}, "member BIG.ANS is 4200 MiB (limit 256 MiB)", false},
+     {}, "BIG.ANS: 4200 MiB (limit 256 MiB)", false},
     {"stated_over_what_is_left",
      [](const TempDir& dir) { return file_bytes(dir, Format::tar_gz, {{"A.ANS", random_bytes(600'000, 1)}, {"B.ANS", random_bytes(600'000, 2)}}); },
-     limits_of(MIB), "it expands to more than 1 MiB", false},
+     limits_of(MIB), "", false, "left out what follows A.ANS: it expands to more than 1 MiB"},
     {"stated_within", [](const TempDir& dir) { return file_bytes(dir, Format::tar_gz, {{"A.ANS", random_bytes(600'000, 1)}}); },
      limits_of(MIB), "", false},
     // Counted as they are decoded: a member that states no size, and the headers a compression
     // wraps.
     {"unstated_member", [](const TempDir& dir) { return streamed_zero_bomb(dir, 8); }, limits_of(MIB),
-     "it expands to more than 1 MiB", false},
+     "BOMB.ANS: it expands to more than 1 MiB", false},
     {"unstated_member_within", [](const TempDir& dir) { return streamed_zero_bomb(dir, 8); }, limits_of(9 * MIB), "", false},
     {"headers_only",
      [](const TempDir& dir) {
@@ -401,7 +555,7 @@ const BoundCase BOUNDS[] = {
          }
          return file_bytes(dir, Format::tar_gz, empty);
      },
-     limits_of(MIB), "it expands to more than 1 MiB", false},
+     limits_of(MIB), "", false, "left out what follows E"},
     {"too_many_entries",
      [](const TempDir& dir) {
          std::vector<Member> folders(ENTRIES_MAX + 1, Member("D/", "", AE_IFDIR));
@@ -410,11 +564,11 @@ const BoundCase BOUNDS[] = {
      {}, "it holds more than 65536 entries", false},
     // Memory: whatever the coder's properties ask for, the reading is granted at most the limit.
     {"dictionary_4_gib", [](const TempDir& dir) { return seven_zip_asking(dir, 0xFFFFFFFF); }, {},
-     "member ART.ANS needs more memory than an archive may use (limit 64 MiB)", true},
+     "ART.ANS: needs more memory than an archive may use (limit 64 MiB)", true},
     {"dictionary_64_mib", [](const TempDir& dir) { return seven_zip_asking(dir, 64 << 20); }, {}, "", true},
     {"dictionary_64_mib_limit_16",
      [](const TempDir& dir) { return seven_zip_asking(dir, 64 << 20); }, limits_of(256 * MIB, 16 * MIB),
-     "member ART.ANS needs more memory than an archive may use (limit 16 MiB)", true},
+     "ART.ANS: needs more memory than an archive may use (limit 16 MiB)", true},
     {"zstd_window_128_mib", [](const TempDir& dir) { return tar_zst_asking(dir, 27); }, {},
      "reading it needs more memory than an archive may use (limit 64 MiB)", true},
     {"zstd_window_32_mib", [](const TempDir& dir) { return tar_zst_asking(dir, 25); }, {}, "", true},
@@ -436,6 +590,7 @@ TEST_P(ArchiveBoundTest, IsRefusedAtTheBound) {
     const bool opened = open(pack / "archive", limits);
     EXPECT_EQ(refusal, bound.refusal);
     EXPECT_EQ(opened, *bound.refusal == '\0');
+    EXPECT_EQ(left_out.rfind(bound.left_out, 0), 0u) << left_out;
     EXPECT_TRUE(recognised);
     // An archive within the bounds reads as any other: each member to its end.
     for (const std::string& name : opened ? search("*.*") : std::vector<std::string>{}) {

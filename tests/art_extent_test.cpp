@@ -7,6 +7,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "art_fixtures.h"
@@ -25,6 +26,8 @@ struct ExtentCase {
     int drawn_height;
     int height;                           // the rows the viewer scrolls over
     std::optional<std::uint64_t> taller;  // the note's rows, when rows go on below the page
+    // A grid whose content ends before its header's rows: the whole rows it holds, and those.
+    std::optional<std::pair<std::uint64_t, std::uint64_t>> ends_after = std::nullopt;
 };
 
 std::string rows_of_cells(int rows) { return cells(repeat("r", static_cast<std::size_t>(rows) * 80), 0x1E); }
@@ -70,10 +73,14 @@ const std::vector<ExtentCase>& extent_cases() {
         {"xbin raw of 1600 rows", "OVER.XB", xbin_header(80, 1600, 16, 0) + rows_of_cells(1600), 1499, 1499, 1600},
         {"xbin compressed of 1600 rows", "OVER.XB", xbin_header(80, 1600, 16, 0x04) + xbin_runs(1600 * 80), 1499, 1499, 1600},
         {"xbin whose header says more rows than it has", "SHORT.XB", xbin_header(80, 2000, 16, 0) + rows_of_cells(1550), 1499, 1499,
-         1550},
+         1550, std::pair<std::uint64_t, std::uint64_t>{1550, 2000}},
         // A run of 64 cells with the bytes of one left: one cell more, on a row of its own.
         {"xbin compressed, cut short in a run", "CUT.XB", xbin_header(80, 2000, 16, 0x04) + xbin_runs(1552 * 80) + "\x3f" "ab", 1499,
-         1499, 1553},
+         1499, 1553, std::pair<std::uint64_t, std::uint64_t>{1552, 2000}},
+        {"xbin cut short within the page", "CUT.XB", xbin_header(80, 25, 16, 0) + rows_of_cells(3) + cells("hi", 0x07), 4, 4,
+         std::nullopt, std::pair<std::uint64_t, std::uint64_t>{3, 25}},
+        {"xbin wider than the page, cut among the cells right of it", "CUT.XB",
+         xbin_header(100, 2, 16, 0) + cells(repeat("w", 85), 0x1F), 1, 1, std::nullopt, std::pair<std::uint64_t, std::uint64_t>{0, 2}},
         {"xbin wider than the page, of 1600 rows", "WIDE.XB", xbin_header(100, 1600, 16, 0) + cells(repeat("w", 100 * 1600), 0x1F),
          1499, 1499, 1600},
         {"artworx of 1600 rows", "OVER.ADF", artworx(rows_of_cells(1600)), 1499, 1499, 1600},
@@ -92,6 +99,9 @@ TEST_P(ArtExtentTest, RenderEndsAtTheLastRowWrittenAndRowsBelowThePageAreNoted) 
     EXPECT_EQ(art.drawn_height, c.drawn_height);
     EXPECT_EQ(art.height, c.height);
     std::vector<ArtNote> expected;
+    if (c.ends_after) {
+        expected.push_back({ArtNoteKind::ends_early, c.ends_after->first, c.ends_after->second});
+    }
     if (art.width > 80) {
         expected.push_back({ArtNoteKind::wider_than_page, static_cast<std::uint64_t>(art.width)});
     }
@@ -102,6 +112,42 @@ TEST_P(ArtExtentTest, RenderEndsAtTheLastRowWrittenAndRowsBelowThePageAreNoted) 
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, ArtExtentTest, ::testing::ValuesIn(extent_cases()), test_support::CaseName{});
+
+// A grid file that holds no cell at all, however much its header promises, is noted as such (with
+// the rows its header gives, where it gives any); text and a grid of one cell are not.
+TEST(ArtGridEndTest, GridWithoutACellIsNoted) {
+    struct Case {
+        const char* file;
+        std::string bytes;
+        std::optional<ArtNote> note;
+    };
+    const std::string artworx_head = artworx("");
+    const Case cases[] = {
+        {"BIG.XB", xbin_header(65535, 65535, 16, 0), ArtNote{ArtNoteKind::no_cells, 0, 65535}},
+        {"BIG.XB", xbin_header(80, 65535, 16, 0x04), ArtNote{ArtNoteKind::no_cells, 0, 65535}},
+        {"FLAT.XB", xbin_header(80, 0, 16, 0), ArtNote{ArtNoteKind::no_cells, 0, 0}},
+        {"HEAD.XB", xbin_header(80, 25, 16, 0).substr(0, 8), ArtNote{ArtNoteKind::no_cells, 0, 0}},
+        {"ONE.XB", xbin_header(1, 1, 16, 0) + cells("x", 0x07), std::nullopt},
+        {"FONT.ADF", artworx_head.substr(0, artworx_head.size() - 100), ArtNote{ArtNoteKind::no_cells, 0, 0}},
+        {"HEAD.ADF", artworx_head, ArtNote{ArtNoteKind::no_cells, 0, 0}},
+        {"HALF.BIN", "x", ArtNote{ArtNoteKind::no_cells, 0, 0}},
+        {"CUT.IDF", ice_draw(80, "").substr(0, 40), ArtNote{ArtNoteKind::no_cells, 0, 0}},
+        {"EMPTY.IDF", ice_draw(80, ""), ArtNote{ArtNoteKind::no_cells, 0, 0}},
+        {"EMPTY.ANS", "", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const Art art = load_art(std::span(reinterpret_cast<const std::uint8_t*>(c.bytes.data()), c.bytes.size()), c.file);
+        const auto found = std::find_if(art.notes.begin(), art.notes.end(), [](const ArtNote& note) {
+            return note.kind == ArtNoteKind::no_cells || note.kind == ArtNoteKind::ends_early;
+        });
+        if (!c.note) {
+            EXPECT_EQ(found, art.notes.end()) << c.file;
+            continue;
+        }
+        ASSERT_NE(found, art.notes.end()) << c.file;
+        EXPECT_EQ(*found, *c.note) << c.file;
+    }
+}
 
 // Every kind of render ends there: BIN has that many rows of 160 bytes, UTF-8 that many lines,
 // PNG that many rows of 16 pixels.

@@ -270,7 +270,7 @@ TEST_P(ArtLookTest, GivesTheFilesPaletteAndFont) {
     pack.write(c.file_name, c.bytes);
     test_support::use_folder_pack(machine, pack.path());
     const std::optional<Art> look = read_art_look(machine, c.file_name);
-    ASSERT_EQ(look.has_value(), format_brings_look(load_art(std::span(reinterpret_cast<const std::uint8_t*>(c.bytes.data()), c.bytes.size()), c.file_name).format));
+    ASSERT_TRUE(look.has_value()) << "every file but a LIT file is read for its look";
     const ArtPalette palette = look ? look->palette : ArtPalette{};
     const ArtFont font = look ? look->font : ArtFont{};
     EXPECT_EQ(palette.size(), c.entry_count);

@@ -106,3 +106,33 @@ TEST(ArtViewingScenarioTest, WideBinaryTextShowsItsLeftEightyColumns) {
 }
 
 }  // namespace
+
+namespace {
+
+// Colours past the sixteen in the viewer: an ANSI file's page in the nearest of sixteen of its own
+// colours, loaded into the DAC; the same bytes in a LIT file as the viewer always read them.
+TEST(ArtViewingScenarioTest, ColoursPastSixteenInTheDacButNotForALitFile) {
+    const std::string bytes = "\x1b[38;5;196mA\x1b[48;2;0;95;135mB\x1b[0mC";
+    TempDir pack;
+    pack.write("NEW.ANS", bytes);
+    pack.write("OLD.LIT", bytes);
+    TempDir snapshots;
+    const auto run = test_support::run_packview({"--headless", "--match", "*", "--keys", "enter snap esc down enter snap esc esc",
+                                                 "--snapshots", snapshots.path().string(), pack.path().string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const int dac_index[16] = {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x14, 0x07, 0x38, 0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F};
+    const test_support::Snapshot ans = test_support::read_snapshot(snapshots / "0001.json");
+    EXPECT_EQ(ans.characters(1, 1, 3), "ABC");
+    const unsigned a = ans.cell(1, 1) >> 8;
+    const unsigned b = ans.cell(2, 1) >> 8;
+    EXPECT_EQ(dac_entry(ans, dac_index[a & 0x0F]), hex_colour(63, 0, 0));
+    EXPECT_EQ(dac_entry(ans, dac_index[b >> 4]), hex_colour(0, 23, 33));
+    EXPECT_EQ(ans.cell(3, 1) >> 8, 0x07u);
+    const test_support::Snapshot lit = test_support::read_snapshot(snapshots / "0002.json");
+    EXPECT_EQ(lit.characters(1, 1, 3), "ABC");
+    EXPECT_EQ(lit.cell(1, 1) >> 8, 0x87u);  // 38 nothing, 5 a blink (a bright background here), 196 nothing
+    EXPECT_EQ(lit.cell(2, 1) >> 8, 0x07u);  // 48 and 2 nothing, 0 a reset, 95 and 135 nothing
+    EXPECT_EQ(lit.dac, test_support::power_on_dac_hex());
+}
+
+}  // namespace

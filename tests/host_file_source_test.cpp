@@ -78,4 +78,19 @@ TEST(HostFileSourceTest, PipeIsReadOnceFrontToBack) {
     close(ends[0]);
 }
 
+// A stream that ends within the window stays readable from its start after a read that asked for
+// more than it holds: its first bytes are looked at (is it art?) before it is drawn.
+TEST(HostFileSourceTest, ShortPipeIsReadAgainFromItsStartAfterAReadPastItsEnd) {
+    const std::string bytes = "short stream";
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    ASSERT_EQ(write(ends[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    close(ends[1]);
+    HostFileSource source(ends[0]);
+    EXPECT_EQ(read_at(source, 0, 200), bytes);
+    EXPECT_EQ(read_at(source, 0, HostFileSource::READ_AHEAD_BYTES), bytes);
+    EXPECT_EQ(read_at(source, bytes.size(), 10), "");
+    close(ends[0]);
+}
+
 }  // namespace

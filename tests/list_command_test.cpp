@@ -151,6 +151,13 @@ TEST(ListCommandTest, EmptyPacksHostileNamesAndTheCurrentFolder) {
     ASSERT_EQ(json.status, 0) << json.err;
     EXPECT_EQ(json.out.find('\x1b'), std::string::npos) << json.out;
     EXPECT_EQ(nlohmann::json::parse(json.out)[0]["name"], "evil\x1b]0;PWNED\x07.ans");
+
+    // Overrides and isolates of text direction would show the name reordered: "?" as controls are.
+    TempDir reordering;
+    reordering.write("a\xe2\x80\xae" "SNA.exe\xe2\x81\xa6" "b\xe2\x80\xaa.ans", "art");
+    const test_support::RunResult bidi = run_packview({"--list"}, reordering.path());
+    ASSERT_EQ(bidi.status, 0) << bidi.err;
+    EXPECT_EQ(bidi.out, "A___SN~1.ANS  a?SNA.exe?b?.ans  3  ANSI text  80x1\n");
 }
 
 TEST(ListCommandTest, UsageErrors) {

@@ -455,22 +455,22 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         HostileArchive{"seven_zip_dictionary_4_gib",
                        [](const TempDir& scratch) { return archive_support::seven_zip_asking(scratch.path(), 0xFFFFFFFF); },
-                       "member ART.ANS needs more memory than an archive may use (limit 64 MiB)"},
+                       "ART.ANS: needs more memory than an archive may use (limit 64 MiB)"},
         HostileArchive{"zstd_window_128_mib", [](const TempDir& scratch) { return archive_support::tar_zst_asking(scratch.path(), 27); },
                        "reading it needs more memory than an archive may use (limit 64 MiB)"},
         HostileArchive{"tar_gz_member_64_gib",
                        [](const TempDir&) { return archive_support::tar_gz_stating("BIG.ANS", 64ull << 30, std::string(20'000, '\0')); },
-                       "member BIG.ANS is 64 GiB (limit 256 MiB)"},
+                       "BIG.ANS: 64 GiB (limit 256 MiB)"},
         HostileArchive{"tar_gz_member_4200_mib",
                        [](const TempDir&) { return archive_support::tar_gz_stating("BIG.ANS", 4200ull << 20, std::string(20'000, '\0')); },
-                       "member BIG.ANS is 4200 MiB (limit 256 MiB)"},
+                       "BIG.ANS: 4200 MiB (limit 256 MiB)"},
         HostileArchive{"streamed_zip_of_300_mib",
                        [](const TempDir& scratch) {
                            archive_support::write_zero_bomb(scratch / "bomb", "BOMB.ANS", "BOOM\r\n", 300,
                                                             archive_support::ZipLayout::streamed);
                            return test_support::read_host_file(scratch / "bomb");
                        },
-                       "it expands to more than 256 MiB"}),
+                       "BOMB.ANS: it expands to more than 256 MiB"}),
     [](const auto& p) { return std::string(p.param.name); });
 
 // What an archive leaves out is said on standard error, once, and the rest is listed.
@@ -523,29 +523,36 @@ bool make_broken_archives(const TempDir& holder) {
     return std::system(command.c_str()) == 0;
 }
 
-const BrokenArchive BROKEN[] = {
-    {"truncated", "truncated.zip", "ART.ANS: "},
-    {"corrupt", "corrupt.zip", "ART.ANS: "},
-    {"encrypted", "locked.zip", "SECRET.ANS is encrypted"},
-};
+// An archive damaged in one member, or cut short, still shows the members before the damage:
+// --list lists them and says, a line each, what was left out and why.
+TEST(PackScenarioTest, DamagedArchiveListsWhatCanBeRead) {
+    TempDir holder;
+    if (!make_broken_archives(holder)) {
+        GTEST_SKIP() << "the zip tool is not installed";
+    }
+    for (const char* file : {"truncated.zip", "corrupt.zip"}) {
+        const std::string path = (holder / file).string();
+        const test_support::RunResult run = test_support::run_packview({"--list", path});
+        EXPECT_EQ(run.status, 0) << file << run.err;
+        EXPECT_NE(run.out.find("GOOD.ANS"), std::string::npos) << file << run.out;
+        EXPECT_EQ(run.out.find("ART.ANS"), std::string::npos) << file << run.out;
+        EXPECT_NE(run.err.find("packview: " + path + ": left out ART.ANS"), std::string::npos) << file << run.err;
+    }
+}
 
-// One line naming the archive and the reason, status 2, and nothing shown: no snapshot.
+// An archive with nothing that can be read: one line naming the archive and the reason, status
+// 2, and nothing shown: no snapshot.
 TEST(PackScenarioTest, BrokenArchiveIsASetUpError) {
     TempDir holder;
     if (!make_broken_archives(holder)) {
         GTEST_SKIP() << "the zip tool is not installed";
     }
-    for (const BrokenArchive& broken : BROKEN) {
-        const std::string path = (holder / broken.file).string();
-        const HeadlessRun run = run_headless(path, "snap");
-        EXPECT_EQ(run.run.status, 2) << broken.label;
-        const std::string prefix = "packview: " + path + ": ";
-        EXPECT_EQ(run.run.err.substr(0, prefix.size()), prefix) << run.run.err;
-        EXPECT_NE(run.run.err.find(broken.reason), std::string::npos) << run.run.err;
-        EXPECT_EQ(std::count(run.run.err.begin(), run.run.err.end(), '\n'), 1) << run.run.err;
-        EXPECT_TRUE(run.run.out.empty()) << run.run.out;
-        EXPECT_TRUE(run.files().empty()) << broken.label;
-    }
+    const std::string path = (holder / "locked.zip").string();
+    const HeadlessRun run = run_headless(path, "snap");
+    EXPECT_EQ(run.run.status, 2);
+    EXPECT_EQ(run.run.err, "packview: " + path + ": SECRET.ANS: encrypted\n");
+    EXPECT_TRUE(run.run.out.empty()) << run.run.out;
+    EXPECT_TRUE(run.files().empty());
 }
 
 // In a terminal the refusal comes before the terminal is set up: the message is all it gets.
@@ -554,7 +561,7 @@ TEST(PackScenarioTest, BrokenArchiveLeavesTheTerminalUntouched) {
     if (!make_broken_archives(holder)) {
         GTEST_SKIP() << "the zip tool is not installed";
     }
-    const std::string path = (holder / "corrupt.zip").string();
+    const std::string path = (holder / "locked.zip").string();
     pty_support::PtyChild child({path});
     ASSERT_TRUE(child.started());
     ASSERT_TRUE(child.wait_exit(20'000));

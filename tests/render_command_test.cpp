@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -10,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "archive_support.h"
+#include "art_fixtures.h"
 #include "png_support.h"
 #include "pty_support.h"
 
@@ -281,7 +284,7 @@ TEST_F(RenderCommandTest, UnreadableFileIsReportedWithNothingWritten) {
     };
     const Case cases[] = {
         {path("GONE.LIT"), "No such file or directory"},
-        {path("DIR.LIT"), "Is a directory"},
+        {path("DIR.LIT"), "a folder's art is rendered into a folder: give -o DIR/ (with the trailing slash)"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(run("--render '" + c.file + "' -o '" + path("out.bin") + "'"), 2) << c.file;
@@ -357,6 +360,105 @@ TEST_F(RenderCommandTest, AtRendersAWholePackIntoAFolder) {
     EXPECT_EQ(row_text(two, 24), "two");
 }
 
+// What the viewer refuses as no art, --render and --info refuse too, with nothing written: a PNG
+// by any name that is not an art file's, whichever way it comes; a folder or an archive is a
+// pack, which renders into a folder. A name of art is art, as in the viewer.
+TEST_F(RenderCommandTest, WhatTheViewerRefusesAsNoArtIsNotRendered) {
+    const std::string png = std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16) + std::string(200, '\x01');
+    write_file("pic.png", png);
+    write_file("PIC.ANS", png);
+    write_file("notes.dat", "plain words");
+    std::filesystem::create_directories(path("folder"));
+    archive_support::write_archive(path("pack.zip"), archive_support::Format::zip, {{"ART.ANS", "art"}});
+    const std::string pic = "'" + path("pic.png") + "'";
+    struct Case {
+        std::string arguments;
+        int status;
+        std::string message;  // standard error, after "packview: "
+    };
+    const Case cases[] = {
+        {"--list " + pic, 1, path("pic.png") + ": not an art file or archive"},
+        {"--render " + pic + " --to png -o '" + path("x.png") + "'", 2, path("pic.png") + ": not an art file or archive"},
+        {"--render " + pic + " -o '" + path("x.bin") + "'", 2, path("pic.png") + ": not an art file or archive"},
+        {"--render " + pic + " --at end -o '" + path("x.bin") + "'", 2, path("pic.png") + ": not an art file or archive"},
+        {"--render - -o '" + path("x.png") + "' < " + pic, 2, "standard input: not an art file (PNG image)"},
+        {"--render - --at 10 -o '" + path("x.bin") + "' < " + pic, 2, "standard input: not an art file (PNG image)"},
+        {"--info " + pic, 2, path("pic.png") + ": not an art file (PNG image)"},
+        {"--render '" + path("folder") + "' -o '" + path("o.png") + "'", 2,
+         path("folder") + ": a folder's art is rendered into a folder: give -o DIR/ (with the trailing slash)"},
+        {"--render '" + path("pack.zip") + "' -o '" + path("o.png") + "'", 2,
+         path("pack.zip") + ": an archive's art is rendered into a folder: give -o DIR/ (with the trailing slash)"},
+        {"--render '" + path("PIC.ANS") + "' -o '" + path("x.bin") + "'", 0, ""},
+        {"--render '" + path("notes.dat") + "' -o '" + path("x.bin") + "'", 0, ""},
+    };
+    for (const Case& c : cases) {
+        for (const char* output : {"x.png", "x.bin", "o.png"}) {
+            std::filesystem::remove(path(output));
+        }
+        EXPECT_EQ(run(c.arguments), c.status) << c.arguments;
+        EXPECT_EQ(read_file(path("stderr")), c.message.empty() ? std::string() : "packview: " + c.message + "\n") << c.arguments;
+        EXPECT_TRUE(read_file(path("stdout")).empty()) << c.arguments;
+        EXPECT_EQ(std::filesystem::exists(path("x.png")) || std::filesystem::exists(path("x.bin")) ||
+                      std::filesystem::exists(path("o.png")),
+                  c.status == 0)
+            << c.arguments;
+    }
+}
+
+// A grid file whose content ends before its header's rows is drawn as far as it goes, with a
+// note; one that holds no cell at all is a failure, in a batch too.
+TEST_F(RenderCommandTest, GridThatEndsEarlyIsSaidAndOneWithoutCellsFails) {
+    write_file("CUT.XB", art_fixtures::xbin_header(80, 25, 16, 0) + art_fixtures::cells(std::string(80 * 3 + 5, 'c'), 0x07));
+    write_file("BIG.XB", art_fixtures::xbin_header(65535, 65535, 16, 0));
+    write_file("CUT.ADF", art_fixtures::artworx("").substr(0, 3000));
+    EXPECT_EQ(run("--render '" + path("CUT.XB") + "' -o '" + path("cut.bin") + "'"), 0);
+    EXPECT_EQ(read_file(path("stderr")), "packview: " + path("CUT.XB") + ": ends after 3 of 25 rows\n");
+    EXPECT_EQ(read_file(path("cut.bin")).size(), 4u * 160);
+    const std::pair<std::string, std::string> empty[] = {{"BIG.XB", "ends after 0 of 65535 rows"}, {"CUT.ADF", "holds no cells"}};
+    for (const auto& [file, message] : empty) {
+        for (const std::string to : {"bin", "png", "utf8"}) {
+            EXPECT_EQ(run("--render '" + path(file) + "' --to " + to + " -o '" + path("out") + "'"), 2) << file;
+            EXPECT_EQ(read_file(path("stderr")), "packview: " + path(file) + ": " + message + "\n") << file << " " << to;
+            EXPECT_FALSE(std::filesystem::exists(path("out"))) << file;
+        }
+        EXPECT_EQ(run("--render '" + path(file) + "' --at end -o '" + path("out") + "'"), 2) << file;
+    }
+    EXPECT_EQ(run("--render '" + path("CUT.XB") + "' '" + path("BIG.XB") + "' '" + path("CUT.ADF") + "' -o '" + path("batch") +
+                  "/' --quiet"),
+              1);
+    const std::string said = read_file(path("stderr"));
+    EXPECT_NE(said.find(path("BIG.XB") + ": ends after 0 of 65535 rows\n"), std::string::npos) << said;
+    EXPECT_NE(said.find(path("CUT.ADF") + ": holds no cells\n"), std::string::npos) << said;
+    EXPECT_NE(said.find("1 file rendered, 2 failed"), std::string::npos) << said;
+}
+
+// Without --to, the output file's extension names what is written; --to wins; an extension that
+// names nothing (.ans is CP437 art, not UTF-8) keeps the default, raw cells.
+TEST_F(RenderCommandTest, OutputExtensionNamesTheKindWithoutTo) {
+    write_file("ART.LIT", ART);
+    struct Case {
+        std::string output;
+        std::string to;
+        std::string starts;  // the output's first bytes
+    };
+    const Case cases[] = {
+        {"out.png", "", "\x89PNG"},      {"OUT.PNG", "", "\x89PNG"},        {"out.txt", "", "\x1b["},
+        {"out.utf8", "", "\x1b["},       {"out.bin", "", "A\x0C"},          {"out.ans", "", "A\x0C"},
+        {"out", "", "A\x0C"},            {"out.png", "bin", "A\x0C"},       {"out.txt", "png", "\x89PNG"},
+        {"out.bin", "utf8", "\x1b["},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove(path(c.output));
+        const std::string to = c.to.empty() ? std::string() : " --to " + c.to;
+        ASSERT_EQ(run("--render '" + path("ART.LIT") + "' -o '" + path(c.output) + "'" + to), 0) << c.output << to;
+        EXPECT_EQ(read_file(path(c.output)).substr(0, c.starts.size()), c.starts) << c.output << to;
+    }
+    // A batch's outputs are named after their inputs: -o DIR/ names no kind.
+    std::filesystem::remove(path("out.png"));
+    ASSERT_EQ(run("--render '" + path("ART.LIT") + "' -o '" + path("out.png") + "/' --quiet"), 0);
+    EXPECT_TRUE(std::filesystem::exists(path("out.png/ART.LIT.bin")));
+}
+
 TEST_F(RenderCommandTest, AtAndBaudRefuseWhatTheyCannotTake) {
     write_file("ART.ANS", "art");
     for (const std::string arguments : {"--at soon", "--at -1", "--at 86400001", "--baud 2400", "--at 5 --baud fast",
@@ -365,6 +467,51 @@ TEST_F(RenderCommandTest, AtAndBaudRefuseWhatTheyCannotTake) {
         EXPECT_NE(read_file(path("stderr")).find("try 'packview --help'"), std::string::npos) << arguments;
     }
     EXPECT_FALSE(std::filesystem::exists(path("out.bin")));
+}
+
+}  // namespace
+
+namespace {
+
+// Colours past the sixteen through every output: a picture and text in each cell's own colour,
+// raw cells and the playback's screen in the nearest of sixteen; never a blink. A LIT file keeps
+// the viewer's reading (38;5;196: 38 nothing, 5 a blink, 196 nothing) wherever its page is drawn.
+TEST_F(RenderCommandTest, ColoursPastSixteenInEveryOutput) {
+    // A full block in 38;5;196 (ff0000), one in 38;2;1;130;200 on 48;5;21 (0000ff).
+    const std::string art = "\x1b[38;5;196m\xDB\x1b[38:2::1:130:200;48;5;21m\xDB";
+    write_file("NEW.ANS", art);
+    write_file("OLD.LIT", art);
+
+    ASSERT_EQ(run("--render '" + path("NEW.ANS") + "' --to png -o '" + path("new.png") + "'"), 0) << read_file(path("stderr"));
+    const std::optional<test_support::DecodedPng> png = test_support::decode_png(read_file(path("new.png")));
+    ASSERT_TRUE(png);
+    EXPECT_EQ(png->at(3, 8), (std::array<std::uint8_t, 3>{0xFF, 0x00, 0x00}));
+    EXPECT_EQ(png->at(8 + 3, 8), (std::array<std::uint8_t, 3>{1, 130, 200}));
+
+    ASSERT_EQ(run("--render '" + path("NEW.ANS") + "' --to utf8"), 0);
+    const std::string text = read_file(path("stdout"));
+    EXPECT_EQ(text.substr(0, text.find("\xE2\x96\x88\x1b[38;2;170")), "\x1b[38;2;255;0;0;48;2;0;0;0m\xE2\x96\x88\x1b[38;2;1;130;200;48;2;0;0;255m");
+
+    ASSERT_EQ(run("--render '" + path("NEW.ANS") + "' --to bin -o '" + path("new.bin") + "'"), 0);
+    const std::string cells = read_file(path("new.bin"));
+    ASSERT_GE(cells.size(), 4u);
+    EXPECT_EQ(cells[1] & 0x80, 0) << "no blink";
+    EXPECT_NE(cells[1] & 0x0F, cells[3] & 0x0F) << "two colours, two attribute colours";
+
+    ASSERT_EQ(run("--render '" + path("NEW.ANS") + "' --at end -o '" + path("at.bin") + "'"), 0);
+    const std::string screen = read_file(path("at.bin"));
+    ASSERT_EQ(screen.size(), 4000u);
+    EXPECT_EQ(static_cast<std::uint8_t>(screen[1]), 0x04) << "the nearest of the sixteen: red, no blink";
+    EXPECT_EQ(static_cast<std::uint8_t>(screen[3]), 0x13) << "cyan on blue";
+
+    ASSERT_EQ(run("--render '" + path("OLD.LIT") + "' --to bin -o '" + path("old.bin") + "'"), 0);
+    const std::string old_cells = read_file(path("old.bin"));
+    ASSERT_GE(old_cells.size(), 4u);
+    EXPECT_EQ(static_cast<std::uint8_t>(old_cells[1]), 0x87);
+    ASSERT_EQ(run("--render '" + path("OLD.LIT") + "' --to png -o '" + path("old.png") + "'"), 0);
+    const std::optional<test_support::DecodedPng> old_png = test_support::decode_png(read_file(path("old.png")));
+    ASSERT_TRUE(old_png);
+    EXPECT_EQ(old_png->at(3, 8), (std::array<std::uint8_t, 3>{0xAA, 0xAA, 0xAA}));
 }
 
 }  // namespace

@@ -275,11 +275,21 @@ TEST(RenderPngTest, TundraColoursGoIntoThePictureExactly) {
                 << c.cells << " cell " << j;
         }
         EXPECT_EQ(png->at(639, rows * 16 - 1), (std::array<std::uint8_t, 3>{0, 0, 0})) << c.cells;
+        // Text and raw cells: text shows each cell's own colour too, raw cells hold 16 of them.
         const test_support::RunResult text = test_support::run_packview({"--render", file.string(), "--to", "utf8"});
         ASSERT_EQ(text.status, 0);
-        EXPECT_EQ(text.err, c.cells + 1 > 16 ? "packview: " + file.string() + ": art has " + std::to_string(c.cells + 1) +
-                                                   " colours; shown in 16 of them, each of the others as the nearest\n"
-                                             : std::string())
+        EXPECT_EQ(text.err, "") << c.cells;
+        const std::uint32_t last = colour(c.cells - 1);
+        EXPECT_NE(text.out.find("48;2;" + std::to_string(last >> 16 & 0xFF) + ";" + std::to_string(last >> 8 & 0xFF) + ";" +
+                                std::to_string(last & 0xFF) + "m"),
+                  std::string::npos)
+            << c.cells;
+        const test_support::RunResult cells =
+            test_support::run_packview({"--render", file.string(), "--to", "bin", "-o", (directory / "out.bin").string()});
+        ASSERT_EQ(cells.status, 0);
+        EXPECT_EQ(cells.err, c.cells + 1 > 16 ? "packview: " + file.string() + ": art has " + std::to_string(c.cells + 1) +
+                                                    " colours; shown in 16 of them, each of the others as the nearest\n"
+                                              : std::string())
             << c.cells;
     }
 }

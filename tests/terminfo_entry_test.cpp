@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <optional>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -119,14 +120,35 @@ std::vector<SystemEntry> system_entries() {
     return entries;
 }
 
-TEST(TerminfoEntryTest, EverySystemDescriptionReadsAsTheLibraryReadsIt) {
-    const std::vector<SystemEntry> entries = system_entries();
-    if (entries.empty()) {
-        GTEST_SKIP() << "no terminfo descriptions on this system";
+// The files a Debian package installed (dpkg's list of them), by their canonical paths; nullopt
+// when the package is not installed.
+std::optional<std::set<fs::path>> package_files(const std::string& package) {
+    const fs::path list = "/var/lib/dpkg/info/" + package + ".list";
+    if (!fs::exists(list)) {
+        return std::nullopt;
     }
+    std::set<fs::path> files;
+    std::istringstream listed(test_support::read_host_file(list));
+    std::string line;
+    while (std::getline(listed, line)) {
+        std::error_code error;
+        const fs::path file = fs::canonical(line, error);
+        if (!error) {
+            files.insert(file);
+        }
+    }
+    return files;
+}
+
+// Every description found is compared. How many must be is asked of ncurses-term alone, the
+// package of descriptions that ./dev installs for the tests (TEST_PACKAGES): ncurses-base, which
+// every Debian system has, holds some forty of them, few with extended capabilities.
+TEST(TerminfoEntryTest, EverySystemDescriptionReadsAsTheLibraryReadsIt) {
+    const std::optional<std::set<fs::path>> term_files = package_files("ncurses-term");
     int compared = 0;
+    int of_package = 0;
     int with_extensions = 0;
-    for (const SystemEntry& e : entries) {
+    for (const SystemEntry& e : system_entries()) {
         const std::optional<std::set<std::string>> expected = library_capabilities(e.folder, e.term);
         if (!expected) {
             continue;  // a name the library will not look up (it also refuses some names)
@@ -135,9 +157,18 @@ TEST(TerminfoEntryTest, EverySystemDescriptionReadsAsTheLibraryReadsIt) {
         ASSERT_TRUE(read) << e.file;
         EXPECT_EQ(read->present(), *expected) << e.file;
         ++compared;
-        with_extensions += read->has("RGB") || read->has("Tc") || read->has("XT") ? 1 : 0;
+        std::error_code error;
+        if (term_files && term_files->contains(fs::canonical(e.file, error))) {
+            ++of_package;
+            with_extensions += read->has("RGB") || read->has("Tc") || read->has("XT") ? 1 : 0;
+        }
     }
-    EXPECT_GT(compared, 100);
+    if (!fs::exists("/var/lib/dpkg/info")) {
+        GTEST_SKIP() << "compared " << compared << " descriptions; no Debian package database to ask more of";
+    }
+    ASSERT_TRUE(term_files) << "ncurses-term is not installed (./dev check and ./dev test install it); compared "
+                            << compared << " descriptions";
+    EXPECT_GT(of_package, 1000);
     EXPECT_GT(with_extensions, 10);
 }
 

@@ -8,6 +8,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "frontends/pixels/deflate_library.h"
 #include "frontends/pixels/png_library.h"
 
 namespace {
@@ -16,6 +17,14 @@ constexpr int INDEXED_BIT_DEPTH = 4;
 constexpr int PIXELS_A_BYTE = 8 / INDEXED_BIT_DEPTH;
 constexpr int BYTE_BIT_DEPTH = 8;
 constexpr std::size_t PALETTE_MAX = 256;
+
+// A picture of colour numbers whose rows come to at most this many bytes is kept whole and
+// compressed at once with libdeflate, at DEFLATE_LEVEL: on text-mode pictures that gives fewer
+// bytes than zlib's default level in about two thirds of its time (measured on the corpus). A
+// larger one is compressed by libpng (zlib) a band at a time, so memory stays bounded.
+constexpr std::size_t WHOLE_PICTURE_BYTES = 4U << 20;
+constexpr int DEFLATE_LEVEL = 7;
+constexpr std::uint8_t FILTER_NONE_BYTE = 0;
 
 struct PngOutput {
     const PngLibrary* library = nullptr;
@@ -131,6 +140,11 @@ struct IndexedPng::State {
     int pixel_bytes = 1;
     bool packs = true;
     std::vector<std::uint8_t> packed;  // one row, two pixels a byte, the left one in the high bits
+    // Set when the picture is compressed whole: then libpng is not used, and rows holds every row
+    // as the file has it (a filter byte, none, then its bytes).
+    const DeflateLibrary* deflate = nullptr;
+    std::vector<std::uint8_t> rows;
+    std::vector<PngColour> palette;
 };
 
 namespace {
@@ -173,6 +187,28 @@ bool write_whole_rows(IndexedPng::State& state, const std::uint8_t* pixels, int 
     return true;
 }
 
+// One row of colour numbers, two pixels a byte, into packed.
+void pack_row(const std::uint8_t* pixel, std::size_t width, std::uint8_t* packed) {
+    std::size_t x = 0;
+#if defined(__SSE2__)
+        // Sixteen pixels into eight bytes: in each 16-bit lane the left pixel is the low byte.
+        const __m128i low_nibbles = _mm_set1_epi16(0x0F);
+    for (; x + 16 <= width; x += 16) {
+        const __m128i pair = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixel + x));
+        const __m128i left = _mm_slli_epi16(_mm_and_si128(pair, low_nibbles), 4);
+        const __m128i right = _mm_and_si128(_mm_srli_epi16(pair, 8), low_nibbles);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(packed + x / PIXELS_A_BYTE),
+                         _mm_packus_epi16(_mm_or_si128(left, right), _mm_setzero_si128()));
+    }
+#endif
+    for (; x + 1 < width; x += PIXELS_A_BYTE) {
+        packed[x / PIXELS_A_BYTE] = static_cast<std::uint8_t>((pixel[x] & 0x0F) << 4 | (pixel[x + 1] & 0x0F));
+    }
+    if (width % PIXELS_A_BYTE != 0) {
+        packed[width / PIXELS_A_BYTE] = static_cast<std::uint8_t>((pixel[width - 1] & 0x0F) << 4);
+    }
+}
+
 bool write_packed_rows(IndexedPng::State& state, const std::uint8_t* colours, int rows) {
     const PngLibrary& library = *state.output.library;
     png_structp png = state.png;
@@ -182,27 +218,83 @@ bool write_packed_rows(IndexedPng::State& state, const std::uint8_t* colours, in
         return false;
     }
     for (int row = 0; row < rows; ++row) {
-        const std::uint8_t* pixel = colours + static_cast<std::size_t>(row) * width;
-        std::size_t x = 0;
-#if defined(__SSE2__)
-        // Sixteen pixels into eight bytes: in each 16-bit lane the left pixel is the low byte.
-        const __m128i low_nibbles = _mm_set1_epi16(0x0F);
-        for (; x + 16 <= width; x += 16) {
-            const __m128i pair = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixel + x));
-            const __m128i left = _mm_slli_epi16(_mm_and_si128(pair, low_nibbles), 4);
-            const __m128i right = _mm_and_si128(_mm_srli_epi16(pair, 8), low_nibbles);
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(packed + x / PIXELS_A_BYTE),
-                             _mm_packus_epi16(_mm_or_si128(left, right), _mm_setzero_si128()));
-        }
-#endif
-        for (; x + 1 < width; x += PIXELS_A_BYTE) {
-            packed[x / PIXELS_A_BYTE] = static_cast<std::uint8_t>((pixel[x] & 0x0F) << 4 | (pixel[x + 1] & 0x0F));
-        }
-        if (width % PIXELS_A_BYTE != 0) {
-            packed[width / PIXELS_A_BYTE] = static_cast<std::uint8_t>((pixel[width - 1] & 0x0F) << 4);
-        }
+        pack_row(colours + static_cast<std::size_t>(row) * width, width, packed);
         library.png_write_row(png, packed);
     }
+    return true;
+}
+
+// The bytes of a row as the file holds it: half the width when two pixels share a byte.
+std::size_t row_bytes(const IndexedPng::State& state) {
+    const auto width = static_cast<std::size_t>(state.width);
+    return state.packs ? (width + PIXELS_A_BYTE - 1) / PIXELS_A_BYTE : width * static_cast<std::size_t>(state.pixel_bytes);
+}
+
+// Rows kept for the whole-picture compression, each after its filter byte.
+void keep_rows(IndexedPng::State& state, const std::uint8_t* pixels, int rows) {
+    const auto width = static_cast<std::size_t>(state.width);
+    const std::size_t stride = row_bytes(state);
+    for (int row = 0; row < rows; ++row) {
+        const std::uint8_t* pixel = pixels + static_cast<std::size_t>(row) * width;
+        state.rows.push_back(FILTER_NONE_BYTE);
+        const std::size_t at = state.rows.size();
+        state.rows.resize(at + stride);
+        if (state.packs) {
+            pack_row(pixel, width, state.rows.data() + at);
+        } else {
+            std::memcpy(state.rows.data() + at, pixel, stride);
+        }
+    }
+}
+
+void put32(std::string& bytes, std::uint32_t value) {
+    const char big_endian[4] = {static_cast<char>(value >> 24), static_cast<char>(value >> 16), static_cast<char>(value >> 8),
+                                static_cast<char>(value)};
+    bytes.append(big_endian, sizeof big_endian);
+}
+
+// A chunk: its length, type, data and the CRC of type and data.
+void put_chunk(const DeflateLibrary& library, std::string& bytes, const char (&type)[5], std::string_view data) {
+    put32(bytes, static_cast<std::uint32_t>(data.size()));
+    const std::size_t typed = bytes.size();
+    bytes.append(type, 4);
+    bytes.append(data);
+    put32(bytes, library.libdeflate_crc32(0, bytes.data() + typed, bytes.size() - typed));
+}
+
+// The whole file of a picture kept whole: signature, header, palette, the compressed rows, end.
+bool compress_whole(IndexedPng::State& state) {
+    const DeflateLibrary& library = *state.deflate;
+    libdeflate_compressor* compressor = library.libdeflate_alloc_compressor(DEFLATE_LEVEL);
+    if (compressor == nullptr) {
+        std::strcpy(state.output.message, "libdeflate does not start");
+        return false;
+    }
+    std::string deflated(library.libdeflate_zlib_compress_bound(compressor, state.rows.size()), '\0');
+    const std::size_t size = library.libdeflate_zlib_compress(compressor, state.rows.data(), state.rows.size(), deflated.data(),
+                                                              deflated.size());
+    library.libdeflate_free_compressor(compressor);
+    if (size == 0) {
+        std::strcpy(state.output.message, "libdeflate could not compress the picture");
+        return false;
+    }
+    deflated.resize(size);
+    std::vector<std::uint8_t>().swap(state.rows);
+    std::string& bytes = state.bytes;
+    bytes.assign("\x89PNG\r\n\x1a\n", 8);
+    std::string header;
+    put32(header, static_cast<std::uint32_t>(state.width));
+    put32(header, static_cast<std::uint32_t>(state.height));
+    const char colour_type = 3;  // palette
+    header += {static_cast<char>(state.packs ? INDEXED_BIT_DEPTH : BYTE_BIT_DEPTH), colour_type, 0, 0, 0};
+    put_chunk(library, bytes, "IHDR", header);
+    std::string palette;
+    for (const PngColour& colour : state.palette) {
+        palette.append(reinterpret_cast<const char*>(colour.data()), colour.size());
+    }
+    put_chunk(library, bytes, "PLTE", palette);
+    put_chunk(library, bytes, "IDAT", deflated);
+    put_chunk(library, bytes, "IEND", {});
     return true;
 }
 
@@ -236,6 +328,13 @@ std::unique_ptr<IndexedPng::State> begin_png(int width, int height, int pixel_by
         state->failure = "a palette holds 1 to 256 colours";
         return state;
     }
+    const bool whole = pixel_bytes == 1 && static_cast<std::size_t>(height) * (row_bytes(*state) + 1) <= WHOLE_PICTURE_BYTES;
+    std::string no_deflate;  // without libdeflate, libpng compresses every picture
+    if (whole && (state->deflate = deflate_library(no_deflate)) != nullptr) {
+        state->palette.assign(palette.begin(), palette.end());
+        state->rows.reserve(static_cast<std::size_t>(height) * (row_bytes(*state) + 1));
+        return state;
+    }
     state->output.library = png_library(state->failure);
     if (state->output.library == nullptr) {
         return state;
@@ -255,7 +354,9 @@ bool write_band(IndexedPng::State& state, const std::uint8_t* pixels, int rows) 
         state.failure = "more rows than the picture has";
         return false;
     }
-    if (!(state.packs ? write_packed_rows(state, pixels, rows) : write_whole_rows(state, pixels, rows))) {
+    if (state.deflate != nullptr) {
+        keep_rows(state, pixels, rows);
+    } else if (!(state.packs ? write_packed_rows(state, pixels, rows) : write_whole_rows(state, pixels, rows))) {
         state.failure = state.output.message;
         return false;
     }
@@ -267,7 +368,7 @@ std::optional<std::string> finish_png(IndexedPng::State& state, std::string& err
     if (state.failure.empty() && state.rows_written != state.height) {
         state.failure = "the picture is missing rows";
     }
-    if (state.failure.empty() && !end_indexed(state)) {
+    if (state.failure.empty() && !(state.deflate != nullptr ? compress_whole(state) : end_indexed(state))) {
         state.failure = state.output.message;
     }
     if (!state.failure.empty()) {

@@ -1,0 +1,97 @@
+#include "core/art_colours.h"
+
+#include <array>
+#include <cstddef>
+#include <unordered_map>
+#include <vector>
+
+#include "core/text_colours.h"
+
+namespace {
+
+constexpr std::size_t COLOURS_A_CELL = 2;
+
+std::size_t colours_at(int row, int column) {
+    return (static_cast<std::size_t>(row - 1) * SCREEN_COLUMNS + static_cast<std::size_t>(column - 1)) * COLOURS_A_CELL;
+}
+
+// The rows the cells' colours cover.
+int colour_rows(const Art& art) { return static_cast<int>(art.cell_colours.size() / (SCREEN_COLUMNS * COLOURS_A_CELL)); }
+
+// A glyph with no dots in the ROM font: its foreground is never seen.
+bool blank_glyph(std::uint8_t character) { return character == 0x00 || character == BLANK_CHARACTER || character == 0xFF; }
+
+// The colours of rows 1..rows, how much each is seen, in the order first seen.
+std::vector<ColourCount> count_colours(const Art& art, int rows) {
+    std::vector<ColourCount> counts;
+    std::unordered_map<Rgb24, std::size_t> index;
+    const auto count = [&](Rgb24 colour, std::uint64_t weight) {
+        const auto [where, added] = index.try_emplace(colour, counts.size());
+        if (added) {
+            counts.push_back({colour, 0});
+        }
+        counts[where->second].weight += weight;
+    };
+    for (int row = 1; row <= rows; ++row) {
+        for (int column = 1; column <= SCREEN_COLUMNS; ++column) {
+            const std::size_t at = colours_at(row, column);
+            count(art.cell_colours[at], blank_glyph(art.page.cell(row, column)[0]) ? 0 : 1);
+            count(art.cell_colours[at + 1], 1);
+        }
+    }
+    return counts;
+}
+
+}  // namespace
+
+void resolve_attribute_colours(Art& art) {
+    std::array<Rgb24, ATTRIBUTE_COLOURS> colour{};
+    for (int k = 0; k < ATTRIBUTE_COLOURS; ++k) {
+        colour[static_cast<std::size_t>(k)] = power_on_text_colour(k);
+    }
+    for (const PaletteEntry& entry : art.palette) {
+        for (int k = 0; k < ATTRIBUTE_COLOURS; ++k) {
+            if (ATTRIBUTE_DAC_INDEX[static_cast<std::size_t>(k)] == entry.index) {
+                colour[static_cast<std::size_t>(k)] = static_cast<Rgb24>(dac_component_8bit(entry.colour.red)) << 16 |
+                                                      static_cast<Rgb24>(dac_component_8bit(entry.colour.green)) << 8 |
+                                                      dac_component_8bit(entry.colour.blue);
+            }
+        }
+    }
+    const int rows = colour_rows(art);
+    for (int row = 1; row <= rows; ++row) {
+        for (int column = 1; column <= SCREEN_COLUMNS; ++column) {
+            const std::size_t at = colours_at(row, column);
+            const std::uint8_t attribute = art.page.cell(row, column)[1];
+            if (art.cell_colours[at] == ATTRIBUTE_COLOUR) {
+                art.cell_colours[at] = colour[attribute & 0x0F];
+            }
+            if (art.cell_colours[at + 1] == ATTRIBUTE_COLOUR) {
+                art.cell_colours[at + 1] = colour[static_cast<std::size_t>(attribute >> 4 & (art.ice_colours ? 0x0F : 0x07))];
+            }
+        }
+    }
+}
+
+void show_in_text_colours(Art& art) {
+    const int rows = colour_rows(art);
+    const std::vector<ColourCount> counts = count_colours(art, rows);
+    const TextColours text = choose_text_colours(counts);
+    for (int row = 1; row <= rows; ++row) {
+        for (int column = 1; column <= SCREEN_COLUMNS; ++column) {
+            const std::size_t at = colours_at(row, column);
+            const std::uint8_t ink = text.colour_of.at(art.cell_colours[at]);
+            const std::uint8_t paper = text.colour_of.at(art.cell_colours[at + 1]);
+            art.page.cell(row, column)[1] = static_cast<std::uint8_t>(paper << 4 | ink);
+        }
+    }
+    for (std::size_t k = 0; k < text.chosen.size(); ++k) {
+        if (text.taken[k]) {
+            art.palette.push_back({ATTRIBUTE_DAC_INDEX[k], dac_colour_of(text.chosen[k])});
+        }
+    }
+    art.ice_colours = true;
+    if (text.merged()) {
+        art.notes.push_back({ArtNoteKind::colours_merged, text.distinct});
+    }
+}

@@ -1,0 +1,16 @@
+// An Art's cells in colours of their own (Art::cell_colours: TundraDraw's 24-bit cells, ANSI
+// text's colours past the sixteen): what a picture draws exactly, and the 16 text colours the
+// viewer's page shows them in.
+#pragma once
+#include "core/art.h"
+
+// Cells whose colour the attribute gives (ATTRIBUTE_COLOUR) get that colour as a picture shows
+// it: through the file's palette over the power-on colours, attribute bit 7 a bright background
+// where the art asks for iCE colours, else the background's three bits (a blinking cell in its
+// visible phase).
+void resolve_attribute_colours(Art& art);
+
+// The page's attributes and the palette from the cells' colours, for a display of 16 colours: at
+// most 16 of the file's own (a power-on colour keeps its number), each cell in the nearest of
+// them, bit 7 a bright background; a note says when colours were merged.
+void show_in_text_colours(Art& art);
