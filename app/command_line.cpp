@@ -20,11 +20,12 @@ const char* const USAGE_TEXT =
     "                [--dos-memory KB] [--match PATTERNS] [PACK]\n"
     "       packview --window [--font-width 8|9] [--crt-aspect] [--dos-memory KB]\n"
     "                [--match PATTERNS] [PACK]\n"
-    "       packview --render FILE [--to bin|utf8|png] [--color=MODE] [--font-width 8|9]\n"
+    "       packview --render FILE [--to bin|utf8|png|gif] [--color=MODE] [--font-width 8|9]\n"
     "                [-o OUT] [--sync]\n"
-    "       packview --render PACK... -o DIR/ [--to bin|utf8|png] [--color=MODE]\n"
+    "       packview --render PACK... -o DIR/ [--to bin|utf8|png|gif] [--color=MODE]\n"
     "                [--font-width 8|9] [-j N] [--quiet] [--sync]\n"
     "       packview --render FILE --at MS [--baud N] [--to bin|utf8|png] [-o OUT]\n"
+    "       packview --render FILE --to gif [--baud N] [--font-width 8|9] [-o OUT]\n"
     "       packview --play FILE [--baud N] [--headless | --window] [--match PATTERNS]\n"
     "       packview --info FILE [--json]\n"
     "       packview --list [--match PATTERNS] [--json] [PACK]\n"
@@ -49,11 +50,13 @@ const char* const USAGE_TEXT =
     "  --match PATTERNS   list the files whose names or aliases these wildcards match,\n"
     "                     case ignored, e.g. '*.ANS,*.ICE'\n"
     "  --render FILE      draw FILE ('-': standard input) as the viewer does and write it out\n"
-    "  --to bin|utf8|png  bin: raw 160-byte rows (not onto a terminal);\n"
+    "  --to bin|utf8|png|gif  bin: raw 160-byte rows (not onto a terminal);\n"
     "                     utf8: text, colours as --color gives (auto: 24-bit);\n"
     "                     png: a picture in the VGA font (not onto a terminal);\n"
-    "                     default: as -o's extension names it (.png, .bin, .txt or .utf8),\n"
-    "                     else utf8 onto a terminal, else bin\n"
+    "                     gif: the playback at --baud as a moving picture (not onto\n"
+    "                     a terminal);\n"
+    "                     default: as -o's extension names it (.png, .gif, .bin, .txt\n"
+    "                     or .utf8), else utf8 onto a terminal, else bin\n"
     "  -o OUT, --output OUT  write to OUT instead of standard output ('-': standard output)\n"
     "  --render PACK... -o DIR/  every art file of the folders, archives and files PACK into\n"
     "                     DIR, each as its name with the kind added (CAT.ANS.png)\n"
@@ -190,8 +193,8 @@ bool apply_render(CommandLine& line, const std::string& value, std::string& erro
 }
 
 bool apply_to(CommandLine& line, const std::string& value, std::string& error) {
-    if (!one_of(value, {"bin", "utf8", "png"})) {
-        error = "--to must be bin, utf8 or png, not '" + value + "'";
+    if (!one_of(value, {"bin", "utf8", "png", "gif"})) {
+        error = "--to must be bin, utf8, png or gif, not '" + value + "'";
         return false;
     }
     line.render_format = value;
@@ -605,7 +608,7 @@ std::string lower_case(std::string text) {
 std::string render_format_of_output(const CommandLine& line) {
     if (!line.render_batch) {
         const std::string extension = lower_case(std::filesystem::path(line.render_output).extension().string());
-        if (extension == ".png" || extension == ".bin") {
+        if (extension == ".png" || extension == ".bin" || extension == ".gif") {
             return extension.substr(1);
         }
         if (extension == ".txt" || extension == ".utf8") {
@@ -632,12 +635,16 @@ bool check_combination(const CommandLine& line, const Words& words, std::string&
             error = "--color does nothing with --to " + line.render_format + " (use --to utf8)";
             return false;
         }
-        if (name == "font-width" && line.render_format != "png") {
+        if (name == "font-width" && line.render_format != "png" && line.render_format != "gif") {
             error = "--font-width does nothing with --to " + line.render_format + " (use --to png)";
             return false;
         }
-        if (name == "baud" && !line.render_screen) {
-            error = "--baud does nothing without --at (it sets the speed of a playback)";
+        if (name == "baud" && !line.render_screen && line.render_format != "gif") {
+            error = "--baud does nothing without --at or --to gif (it sets the speed of a playback)";
+            return false;
+        }
+        if (name == "at" && line.render_format == "gif") {
+            error = "--at does nothing with --to gif (the animation is the whole playback)";
             return false;
         }
         if (name == "sync" && line.render_output.empty()) {
