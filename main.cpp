@@ -25,6 +25,8 @@ int main(int argc, char** argv) {
         return print_standard_output(USAGE_TEXT) ? 0 : OUTPUT_FAILURE_STATUS;
     case CommandLine::Mode::version:
         return print_standard_output(version_text()) ? 0 : OUTPUT_FAILURE_STATUS;
+    case CommandLine::Mode::fonts:
+        return print_standard_output(font_listing_text()) ? 0 : OUTPUT_FAILURE_STATUS;
     case CommandLine::Mode::render:
         return run_render_command(*line);
     case CommandLine::Mode::info:

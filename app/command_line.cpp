@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "app/render_output.h"
+#include "core/sauce_fonts.h"
+#include "core/art.h"
 
 const char* const USAGE_HINT = "try 'packview --help'";
 
@@ -21,7 +23,7 @@ const char* const USAGE_TEXT =
     "       packview --window [--font-width 8|9] [--crt-aspect] [--dos-memory KB]\n"
     "                [--match PATTERNS] [PACK]\n"
     "       packview --render FILE [--to bin|utf8|png|gif] [--color=MODE] [--font-width 8|9]\n"
-    "                [-o OUT] [--sync]\n"
+    "                [--columns N] [--font NAME] [-o OUT] [--sync]\n"
     "       packview --render PACK... -o DIR/ [--to bin|utf8|png|gif] [--color=MODE]\n"
     "                [--font-width 8|9] [-j N] [--quiet] [--sync]\n"
     "       packview --render FILE --at MS [--baud N] [--to bin|utf8|png] [-o OUT]\n"
@@ -29,6 +31,7 @@ const char* const USAGE_TEXT =
     "       packview --play FILE [--baud N] [--headless | --window] [--match PATTERNS]\n"
     "       packview --info FILE [--json]\n"
     "       packview --list [--match PATTERNS] [--json] [PACK]\n"
+    "       packview --list-fonts\n"
     "       packview --help | --version\n"
     "\n"
     "Views the art of PACK, a folder (default: the current one), an archive (ZIP, tar, 7z,\n"
@@ -46,11 +49,16 @@ const char* const USAGE_TEXT =
     "  --window           in a window, in the VGA's own pixels (640x400, or 720x400)\n"
     "  --crt-aspect       the window's picture stretched to the 4:3 of a CRT\n"
     "  --font-width 8|9   pixels a column of the pictures: 8 (default) or the 9-dot mode\n"
+    "  --font NAME        draw every file in the font NAME ('IBM VGA50', 'IBM EGA 850',\n"
+    "                     'Amiga Topaz 1+'; 'vga': the VGA's own) in place of the one its\n"
+    "                     SAUCE record names\n"
+    "  --list-fonts       the font names this build draws and the packages they come from\n"
     "  --dos-memory KB    free conventional memory of the emulated DOS (default 560)\n"
     "  --match PATTERNS   list the files whose names or aliases these wildcards match,\n"
     "                     case ignored, e.g. '*.ANS,*.ICE'\n"
     "  --render FILE      draw FILE ('-': standard input) as the viewer does and write it out\n"
-    "  --to bin|utf8|png|gif  bin: raw 160-byte rows (not onto a terminal);\n"
+    "  --to bin|utf8|png|gif  bin: raw cells, 2 bytes each, a row the art's width (not onto\n"
+    "                     a terminal);\n"
     "                     utf8: text, colours as --color gives (auto: 24-bit);\n"
     "                     png: a picture in the VGA font (not onto a terminal);\n"
     "                     gif: the playback at --baud as a moving picture (not onto\n"
@@ -58,6 +66,9 @@ const char* const USAGE_TEXT =
     "                     default: as -o's extension names it (.png, .gif, .bin, .txt\n"
     "                     or .utf8), else utf8 onto a terminal, else bin\n"
     "  -o OUT, --output OUT  write to OUT instead of standard output ('-': standard output)\n"
+    "  --columns N        the width (1-4096) a text file without a SAUCE width wraps at\n"
+    "                     (default 80); a render draws all of the art at its own width\n"
+    "                     and height (a LIT file as the viewer's 80x1500 page)\n"
     "  --render PACK... -o DIR/  every art file of the folders, archives and files PACK into\n"
     "                     DIR, each as its name with the kind added (CAT.ANS.png)\n"
     "  -j N, --jobs N     with -o DIR/: render on N threads (default: the cores available)\n"
@@ -201,6 +212,15 @@ bool apply_to(CommandLine& line, const std::string& value, std::string& error) {
     return true;
 }
 
+bool apply_font(CommandLine& line, const std::string& value, std::string& error) {
+    if (!font_name_known(value)) {
+        error = "--font: no font is called '" + value + "' (see --list-fonts)";
+        return false;
+    }
+    line.font = value;
+    return true;
+}
+
 bool apply_font_width(CommandLine& line, const std::string& value, std::string& error) {
     if (!one_of(value, {"8", "9"})) {
         error = "--font-width must be 8 or 9, not '" + value + "'";
@@ -221,6 +241,16 @@ bool apply_output(CommandLine& line, const std::string& value, std::string& erro
 }
 
 constexpr unsigned MAX_JOBS = 1024;
+
+bool apply_columns(CommandLine& line, const std::string& value, std::string& error) {
+    unsigned columns = 0;
+    if (!whole_number(value, 1u, static_cast<unsigned>(OWN_PAGE_MAX_COLUMNS), columns)) {
+        error = "--columns must be a width from 1 to " + std::to_string(OWN_PAGE_MAX_COLUMNS) + ", not '" + value + "'";
+        return false;
+    }
+    line.render_columns = static_cast<int>(columns);
+    return true;
+}
 
 bool apply_jobs(CommandLine& line, const std::string& value, std::string& error) {
     unsigned jobs = 0;
@@ -318,6 +348,9 @@ const KnownOption OPTIONS[] = {
     {"to", 0, Takes::value, std::nullopt, modes({Mode::render}), apply_to},
     {"output", 'o', Takes::value, std::nullopt, modes({Mode::render}), apply_output},
     {"font-width", 0, Takes::value, std::nullopt, modes({Mode::headless, Mode::window, Mode::render}), apply_font_width},
+    {"font", 0, Takes::value, std::nullopt, VIEWERS | modes({Mode::render}), apply_font},
+    {"list-fonts", 0, Takes::nothing, Mode::fonts, 0, apply_nothing},
+    {"columns", 0, Takes::value, std::nullopt, modes({Mode::render}), apply_columns},
     {"jobs", 'j', Takes::value, std::nullopt, modes({Mode::render}), apply_jobs},
     {"quiet", 0, Takes::nothing, std::nullopt, modes({Mode::render}), apply_quiet},
     {"sync", 0, Takes::nothing, std::nullopt, modes({Mode::render}), apply_sync},
@@ -669,7 +702,7 @@ std::optional<CommandLine> parse_command_line(int argc, const char* const* argv,
     }
     CommandLine line;
     line.mode = mode_option != nullptr ? *mode_option->option->selects : Mode::terminal;
-    if (line.mode == Mode::help || line.mode == Mode::version) {
+    if (line.mode == Mode::help || line.mode == Mode::version || line.mode == Mode::fonts) {
         if (!words->operands.empty()) {
             error = display_name(*mode_option->option, false) + " takes no operand (" + quoted_list(words->operands) + " given)";
             return std::nullopt;

@@ -10,7 +10,7 @@
 struct CommandLine {
     // What the run does; --headless, --window, --render, --info and --list choose their modes, the
     // terminal viewer is the default.
-    enum class Mode { terminal, headless, window, render, info, list, help, version };
+    enum class Mode { terminal, headless, window, render, info, list, fonts, help, version };
     Mode mode = Mode::terminal;
     std::string pack_directory;    // viewers and --list: a folder, an archive or one art file; empty: the current folder
     std::string match;             // DOS wildcards of the files to list; empty: the pack's art
@@ -18,6 +18,7 @@ struct CommandLine {
     std::string keys;              // headless key script; window: typed into the window
     std::string snapshot_dir;      // headless snapshots; window: screenshots
     int font_width = 8;            // pixels a column of the pictures (headless, --render --to png, window)
+    std::string font;              // --font: the font every file is drawn in, in place of its record's; empty: each its own
     unsigned dos_memory_kb = 560;  // free conventional memory of the emulated DOS
     bool crt_aspect = false;       // window: the picture stretched to 4:3
     std::string render_file;       // "-": standard input; the first of render_files
@@ -29,6 +30,7 @@ struct CommandLine {
     bool sync = false;             // --render to files: each on disk before it is renamed into place
     std::string render_format;     // bin, utf8 or png; without --to, utf8 onto a terminal and bin elsewhere
     std::string render_output;     // empty (or "-" on the command line): standard output
+    int render_columns = 0;        // --columns: the width a text file without a SAUCE width wraps at; 0: 80
     // --render --at: the 80x25 screen of the playback at a moment instead of the page.
     bool render_screen = false;
     bool render_at_end = false;    // --at end: the playback's last screen

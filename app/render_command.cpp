@@ -89,6 +89,9 @@ bool refused_as_empty(const Art& art, std::string& reason) {
 // What the render could not show, in words: a picture and text show every colour of the art.
 std::vector<std::string> note_texts(const CommandLine& line, const Art& art) {
     std::vector<std::string> notes;
+    if (!art.font_choice.available) {
+        notes.push_back(font_note_text(art.font_choice));
+    }
     for (const ArtNote& note : art.notes) {
         if (note.kind != ArtNoteKind::colours_merged || line.render_format == "bin") {
             notes.push_back(art_note_text(note));
@@ -101,13 +104,13 @@ std::vector<std::string> note_texts(const CommandLine& line, const Art& art) {
 // file is read where its loader asks; anything else (standard input, a pipe) can be read only
 // once, front to back, so it has no record to look up first and is read as ANSI text.
 // A stream that goes on past its bound is drawn as far as it was read, and `cut_short` says so.
-bool draw_file(const std::string& file, int fd, Art& art, bool& cut_short, std::string& reason) {
+bool draw_file(const CommandLine& line, const std::string& file, int fd, Art& art, bool& cut_short, std::string& reason) {
     HostFileSource source(fd);
     const std::string_view name = file == STANDARD_INPUT_NAME ? std::string_view() : std::string_view(file);
     if (refused_as_not_art(source, name, reason)) {
         return false;
     }
-    art = load_art(source, name);
+    art = load_art(source, name, own_size(line.render_columns), line.font);
     cut_short = source.cut_short();
     if (art.error) {
         reason = std::strerror(art.error->code);
@@ -124,8 +127,9 @@ std::string cut_short_note() {
 // `rows` rows of `cells`, shown with the art's look, in the format the command line asks for;
 // nothing with reason set when the picture cannot be made. The art's whole page (`page`) is
 // pictured in its own colours, which may be more than the VGA's 16.
-std::optional<std::string> encode_cells(const CommandLine& line, const Art& art, const std::uint8_t* cells, int rows, bool page,
-                                        std::string& reason) {
+std::optional<std::string> encode_cells(const CommandLine& line, const Art& art, const std::uint8_t* cells, int columns, int rows,
+                                        bool page, std::string& reason) {
+    const std::size_t row_bytes = static_cast<std::size_t>(columns) * CELL_BYTES;
     if (line.render_format == RENDER_FORMAT_PNG) {
         std::optional<std::string> png =
             page ? art_png(art, line.font_width, reason) : cells_png(art, cells, rows, line.font_width, reason);
@@ -136,28 +140,29 @@ std::optional<std::string> encode_cells(const CommandLine& line, const Art& art,
     }
     if (line.render_format == "utf8") {
         const ColourMode mode = render_colour_mode(line.color);
+        const int code_page = art.font_choice.code_page;
         if (page && !art.cell_colours.empty()) {
-            return encode_text_rows_in_colours(cells, rows, art.cell_colours.data(), mode);
+            return encode_text_rows_in_colours(cells, rows, art.cell_colours.data(), mode, columns, code_page);
         }
         const DacTable dac = art_dac(art);
         std::string text;
         for (int row = 0; row < rows; ++row) {
-            text += encode_text_rows(cells + static_cast<std::size_t>(row) * ROW_BYTES, 1, dac, mode);
+            text += encode_text_rows(cells + static_cast<std::size_t>(row) * row_bytes, 1, dac, mode, columns, code_page);
         }
         return text;
     }
-    return std::string(reinterpret_cast<const char*>(cells), static_cast<std::size_t>(rows) * ROW_BYTES);
+    return std::string(reinterpret_cast<const char*>(cells), static_cast<std::size_t>(rows) * row_bytes);
 }
 
 // The output of a drawn file: its page's rows 1..height.
 std::optional<std::string> encode_drawn(const CommandLine& line, const Art& art, std::string& reason) {
-    return encode_cells(line, art, art.page.row(1), art.drawn_height, true, reason);
+    return encode_cells(line, art, art.page.row(1), art.page.columns(), art.drawn_height, true, reason);
 }
 
 // --at: the 80x25 screen of the file's playback at that moment, or at its end.
 std::optional<std::string> render_playback(const CommandLine& line, ByteSource& source, std::string_view name,
                                            std::string& reason) {
-    ArtPlayback playback(source, name);
+    ArtPlayback playback(source, name, line.font);
     playback.play_to(line.render_at_end ? ALL_BYTES : bytes_in_time(line.render_at_ms * 1000, line.baud));
     if (playback.error()) {
         reason = std::strerror(playback.error()->code);
@@ -166,7 +171,7 @@ std::optional<std::string> render_playback(const CommandLine& line, ByteSource& 
     if (refused_as_empty(playback.art(), reason)) {
         return std::nullopt;
     }
-    return encode_cells(line, playback.art(), playback.screen().row(1), SCREEN_ROWS, false, reason);
+    return encode_cells(line, playback.art(), playback.screen().row(1), SCREEN_COLUMNS, SCREEN_ROWS, false, reason);
 }
 
 // --to gif: the file's playback as an animation at the command line's speed.
@@ -200,7 +205,7 @@ std::optional<std::string> render_open_file(const CommandLine& line, const std::
     }
     Art art;
     bool cut_short = false;
-    if (!draw_file(file, fd, art, cut_short, reason)) {
+    if (!draw_file(line, file, fd, art, cut_short, reason)) {
         return std::nullopt;
     }
     notes = note_texts(line, art);
@@ -235,7 +240,7 @@ std::optional<std::string> render_member(const CommandLine& line, const BatchIte
     if (line.render_screen) {
         return render_playback(line, source, name, reason);
     }
-    const Art art = load_art(source, name);
+    const Art art = load_art(source, name, own_size(line.render_columns), line.font);
     if (refused_as_empty(art, reason)) {
         return std::nullopt;
     }

@@ -37,10 +37,11 @@ bool number_colours(std::span<const std::uint32_t> colours, std::vector<PngColou
 // Art of 24-bit colours with each cell in its own colours: an indexed PNG of the art's colours
 // when they are at most 256, else RGB.
 std::optional<std::string> true_colour_png(const Art& art, int rows, int font_width, const VgaFont* font, std::string& error) {
-    const int width = text_pixel_width(font_width);
+    const int columns = art.page.columns();
+    const int width = text_pixel_width(font_width, columns);
     const std::size_t band_pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(text_pixel_height(PNG_BAND_ROWS));
     // Two colours a cell, from the first cell of text row `row` (from 0) on.
-    const auto colours_at = [](int row) { return static_cast<std::size_t>(row) * SCREEN_COLUMNS * 2; };
+    const auto colours_at = [columns](int row) { return static_cast<std::size_t>(row) * static_cast<std::size_t>(columns) * 2; };
     const std::span<const std::uint32_t> colours(art.cell_colours.data(), colours_at(rows));
     std::vector<PngColour> palette;
     std::vector<std::uint8_t> numbers;
@@ -50,7 +51,7 @@ std::optional<std::string> true_colour_png(const Art& art, int rows, int font_wi
         for (int row = 0; row < rows; row += PNG_BAND_ROWS) {
             const int count = std::min(PNG_BAND_ROWS, rows - row);
             draw_cells_in_colours(art.page.row(row + 1), count, font_width, font, numbers.data() + colours_at(row),
-                                  band.data(), static_cast<std::size_t>(width));
+                                  band.data(), static_cast<std::size_t>(width), columns);
             if (!png.write_rows(band.data(), text_pixel_height(count))) {
                 break;
             }
@@ -62,7 +63,7 @@ std::optional<std::string> true_colour_png(const Art& art, int rows, int font_wi
     for (int row = 0; row < rows; row += PNG_BAND_ROWS) {
         const int count = std::min(PNG_BAND_ROWS, rows - row);
         draw_cells_in_rgb(art.page.row(row + 1), count, font_width, font, colours.data() + colours_at(row),
-                          band.data(), static_cast<std::size_t>(width) * RGB_BYTES);
+                          band.data(), static_cast<std::size_t>(width) * RGB_BYTES, columns);
         if (!png.write_rows(band.data(), text_pixel_height(count))) {
             break;
         }
@@ -90,16 +91,16 @@ std::optional<VgaFont> art_font(const Art& art) {
     return vga_font_of(art.font.glyphs.data(), art.font.height);
 }
 
-std::optional<std::string> page_png(const std::uint8_t* cells, int rows, bool ice_colours, int font_width,
+std::optional<std::string> page_png(const std::uint8_t* cells, int columns, int rows, bool ice_colours, int font_width,
                                     const VgaFont* font, const DacTable& dac, std::string& error) {
-    const int width = text_pixel_width(font_width);
+    const int width = text_pixel_width(font_width, columns);
     IndexedPng png(width, text_pixel_height(rows), attribute_palette(dac));
     // A band of text rows at a time: the colour numbers of PNG_BAND_ROWS rows, then the next.
     std::vector<std::uint8_t> band(static_cast<std::size_t>(width) * static_cast<std::size_t>(text_pixel_height(PNG_BAND_ROWS)));
     for (int row = 0; row < rows; row += PNG_BAND_ROWS) {
         const int count = std::min(PNG_BAND_ROWS, rows - row);
-        draw_page_colours(cells + static_cast<std::size_t>(row) * ROW_BYTES, count, ice_colours, font_width, font, band.data(),
-                          static_cast<std::size_t>(width));
+        draw_page_colours(cells + static_cast<std::size_t>(row) * static_cast<std::size_t>(columns) * CELL_BYTES, count,
+                          ice_colours, font_width, font, band.data(), static_cast<std::size_t>(width), columns);
         if (!png.write_rows(band.data(), text_pixel_height(count))) {
             break;
         }
@@ -113,26 +114,28 @@ std::optional<std::string> art_png(const Art& art, int font_width, std::string& 
         return true_colour_png(art, art.drawn_height, font_width, font ? &*font : nullptr, error);
     }
     const DacTable dac = art_dac(art);
-    return page_png(art.page.row(1), art.drawn_height, art.ice_colours, font_width, font ? &*font : nullptr, dac, error);
+    return page_png(art.page.row(1), art.page.columns(), art.drawn_height, art.ice_colours, font_width, font ? &*font : nullptr,
+                    dac, error);
 }
 
 RgbImage art_image(const Art& art, int font_width) {
     const std::optional<VgaFont> font = art_font(art);
     if (art.cell_colours.empty()) {
         const DacTable dac = art_dac(art);
-        return page_image(art.page.row(1), art.drawn_height, art.ice_colours, font_width, font ? &*font : nullptr, &dac);
+        return page_image(art.page.row(1), art.drawn_height, art.ice_colours, font_width, font ? &*font : nullptr, &dac,
+                          art.page.columns());
     }
     RgbImage image;
-    image.width = text_pixel_width(font_width);
+    image.width = text_pixel_width(font_width, art.page.columns());
     image.height = text_pixel_height(art.drawn_height);
     image.rgb.resize(static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * RGB_BYTES);
     draw_cells_in_rgb(art.page.row(1), art.drawn_height, font_width, font ? &*font : nullptr, art.cell_colours.data(),
-                      image.rgb.data(), static_cast<std::size_t>(image.width) * RGB_BYTES);
+                      image.rgb.data(), static_cast<std::size_t>(image.width) * RGB_BYTES, art.page.columns());
     return image;
 }
 
 std::optional<std::string> cells_png(const Art& art, const std::uint8_t* cells, int rows, int font_width, std::string& error) {
     const DacTable dac = art_dac(art);
     const std::optional<VgaFont> font = art_font(art);
-    return page_png(cells, rows, art.ice_colours, font_width, font ? &*font : nullptr, dac, error);
+    return page_png(cells, SCREEN_COLUMNS, rows, art.ice_colours, font_width, font ? &*font : nullptr, dac, error);
 }

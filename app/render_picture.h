@@ -18,17 +18,17 @@ DacTable art_dac(const Art& art);
 // The file's own font as the character generator would hold it; nothing when it brings none.
 std::optional<VgaFont> art_font(const Art& art);
 
-// `rows` rows of `cells` (160 bytes each, one after another) as PNG bytes: `font_width` (8 or 9)
+// `rows` rows of `columns` cells (one after another) as PNG bytes: `font_width` (8 or 9)
 // pixels a column, 16 a row, in `font` (null: the ROM font) and the colours of `dac`; bright
 // backgrounds when ice_colours, else blinking characters shown. Nothing, with error set, when
 // libpng refuses.
-std::optional<std::string> page_png(const std::uint8_t* cells, int rows, bool ice_colours, int font_width,
+std::optional<std::string> page_png(const std::uint8_t* cells, int columns, int rows, bool ice_colours, int font_width,
                                     const VgaFont* font, const DacTable& dac, std::string& error);
-// The art's rows 1..drawn_height so, in its own font and colours, with bright backgrounds when it asks
+// The art's rows 1..drawn_height so (the page's width), in its own font and colours, with bright backgrounds when it asks
 // for iCE colours; art of 24-bit colours in exactly those, each cell its own.
 std::optional<std::string> art_png(const Art& art, int font_width, std::string& error);
 // The same picture as RGB pixels in memory (for a page's canvas, where no PNG is written).
 RgbImage art_image(const Art& art, int font_width);
-// `rows` rows of `cells` so, in the art's font and the colours its attributes show (a
+// `rows` rows of 80 cells so, in the art's font and the colours its attributes show (a
 // playback's screen, say, which the emulated VGA shows in 16 colours).
 std::optional<std::string> cells_png(const Art& art, const std::uint8_t* cells, int rows, int font_width, std::string& error);

@@ -25,7 +25,7 @@ extern "C" {
 // that memory cannot be had.
 EMSCRIPTEN_KEEPALIVE std::uint8_t* packview_render(const std::uint8_t* bytes, int length, const char* name, int dots,
                                                    int* width, int* height) {
-    const Art art = load_art(std::span<const std::uint8_t>(bytes, static_cast<std::size_t>(length)), name);
+    const Art art = load_art(std::span<const std::uint8_t>(bytes, static_cast<std::size_t>(length)), name, own_size());
     const RgbImage image = art_image(art, dots == 9 ? 9 : 8);
     const std::size_t pixels = static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height);
     auto* rgba = static_cast<std::uint8_t*>(std::malloc(pixels * RGBA_BYTES));

@@ -6,7 +6,7 @@ _packview()
 {
     local cur=${COMP_WORDS[COMP_CWORD]}
     local prev=${COMP_WORDS[COMP_CWORD-1]}
-    local options='--color= --headless --window --keys --snapshots --font-width --crt-aspect --dos-memory --match --render --to -o --output -j --jobs --quiet --sync --play --at --baud --info --list --json --help --version'
+    local options='--color= --headless --window --keys --snapshots --font-width --columns --font --list-fonts --crt-aspect --dos-memory --match --render --to -o --output -j --jobs --quiet --sync --play --at --baud --info --list --json --help --version'
     local colour_modes='auto truecolor 256 16'
     local render_kinds='bin utf8 png gif'
     local font_widths='8 9'
@@ -56,7 +56,7 @@ _packview()
         mapfile -t COMPREPLY < <(compgen -f -- "$cur")
         return
         ;;
-    --keys | --dos-memory | --match | -j | --jobs | --at | --baud)
+    --keys | --dos-memory | --match | --columns | -j | --jobs | --at | --baud | --font)
         return
         ;;
     esac

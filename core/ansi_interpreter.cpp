@@ -16,8 +16,9 @@ constexpr std::uint8_t TAB = 0x09;
 constexpr std::uint8_t BACKSPACE = 0x08;
 constexpr std::uint8_t LINE_FEED = 0x0A;
 constexpr std::uint8_t CARRIAGE_RETURN = 0x0D;
-constexpr std::uint16_t LAST_TAB_STOP = 72;
 constexpr std::uint16_t TAB_WIDTH = 8;
+// The last tab stop: 72 on an 80-column page.
+constexpr std::uint16_t TABS_FROM_END = 8;
 
 // What each colour value does to the attribute, as bits kept and bits set; 7 (negative image)
 // exchanges fields and is handled on its own.
@@ -70,7 +71,7 @@ void put_page_char(CursorWriter& w, std::uint8_t ch) {
 }
 
 void tab(CursorWriter& w) {
-    if (w.column < LAST_TAB_STOP) {
+    if (w.column + TABS_FROM_END < w.columns) {
         w.column = static_cast<std::uint16_t>((w.column / TAB_WIDTH + 1) * TAB_WIDTH);
     }
 }
@@ -82,9 +83,9 @@ std::uint16_t count_parameter(const AnsiParser& sequence) {
 }
 
 void cursor_position(CursorWriter& w, const AnsiParser& sequence) {
-    const std::uint16_t row = sequence.parameter(1) == 0 ? 1 : sequence.parameter(1);
+    const CursorRow row = sequence.parameter(1) == 0 ? 1 : sequence.parameter(1);
     const std::uint16_t column = sequence.parameter(2) == 0 ? 1 : sequence.parameter(2);
-    w.column = std::min<std::uint16_t>(column, SCREEN_COLUMNS);
+    w.column = std::min(column, w.columns);
     cursor_to_row(w, std::min(row, last_cursor_row(w)));
 }
 
@@ -122,13 +123,14 @@ std::optional<SgrEffect> sgr_effect(const AnsiParser& sequence) {
 // A memoised effect: 1 in bit 16 says the effect is known, keep and set below it.
 constexpr std::uint32_t SGR_EFFECT_KNOWN = 0x10000;
 
-// The colour parameters of a sequence applied to the attribute.
+// The attribute after a memoised effect.
+std::uint8_t with_memoised_effect(std::uint8_t attribute, std::uint32_t effect) {
+    return static_cast<std::uint8_t>((attribute & (effect >> 8)) | (effect & 0xFF));
+}
+
+// The colour parameters of a sequence applied to the attribute; a sequence found in the memo
+// keeps its effect there, for the parser's loop to apply from then on (PageWriterEvents::sequence).
 void apply_sgr(std::uint8_t& attribute, const AnsiParser& sequence) {
-    if (sequence.found != nullptr && sequence.found->effect != 0) {
-        const std::uint32_t effect = sequence.found->effect;
-        attribute = static_cast<std::uint8_t>((attribute & (effect >> 8)) | (effect & 0xFF));
-        return;
-    }
     if (const std::optional<SgrEffect> effect = sgr_effect(sequence)) {
         attribute = static_cast<std::uint8_t>((attribute & effect->keep) | effect->set);
         if (sequence.found != nullptr) {
@@ -269,13 +271,19 @@ bool draws_glyph(std::uint8_t ch) {
 
 // The page's colours past the sixteen: from the first code that sets one, every cell written
 // takes the renderer's colours beside its attribute.
+// The colours stand for the page's held rows, and grow with them.
+std::size_t held_colours(const CursorWriter& w) { return static_cast<std::size_t>(w.held_rows) * w.columns * 2; }
+
 void start_cell_colours(AnsiRenderer& r) {
     if (r.cell_colours.empty() && !r.screen_mode) {
-        r.cell_colours.assign(static_cast<std::size_t>(r.writer.limit) * SCREEN_COLUMNS * 2, ATTRIBUTE_COLOUR);
+        r.cell_colours.assign(held_colours(r.writer), ATTRIBUTE_COLOUR);
     }
 }
 
 void colour_cells(AnsiRenderer& r, const std::uint8_t* first_cell, int count) {
+    if (r.cell_colours.size() < held_colours(r.writer)) {
+        r.cell_colours.resize(held_colours(r.writer), ATTRIBUTE_COLOUR);
+    }
     auto at = static_cast<std::size_t>(first_cell - r.writer.first_row) / CELL_BYTES * 2;
     for (int k = 0; k < count; ++k, at += 2) {
         r.cell_colours[at] = r.foreground;
@@ -341,8 +349,7 @@ struct PageWriterEvents {
     // from the memo.
     [[gnu::always_inline]] void sequence(const AnsiParser& parsed, std::uint8_t final_byte) {
         if (final_byte == 'm' && parsed.found != nullptr && parsed.found->effect != 0 && !r.colours_set) {
-            const std::uint32_t effect = parsed.found->effect;
-            w.attribute = static_cast<std::uint8_t>((w.attribute & (effect >> 8)) | (effect & 0xFF));
+            w.attribute = with_memoised_effect(w.attribute, parsed.found->effect);
             return;
         }
         other_sequence(parsed, final_byte);
@@ -359,13 +366,13 @@ struct PageWriterEvents {
         const std::uint16_t n = count_parameter(parsed);
         switch (final_byte) {
         case 'A':
-            cursor_to_row(w, w.row > n ? static_cast<std::uint16_t>(w.row - n) : 1);
+            cursor_to_row(w, w.row > n ? w.row - n : 1);
             break;
         case 'B':
-            cursor_to_row(w, static_cast<std::uint16_t>(std::min<unsigned>(w.row + n, last_cursor_row(w))));
+            cursor_to_row(w, std::min<CursorRow>(w.row + n, last_cursor_row(w)));
             break;
         case 'C':
-            w.column = static_cast<std::uint16_t>(std::min<unsigned>(w.column + n, SCREEN_COLUMNS));
+            w.column = static_cast<std::uint16_t>(std::min<unsigned>(w.column + n, w.columns));
             break;
         case 'D':
             w.column = w.column > n ? static_cast<std::uint16_t>(w.column - n) : 1;
@@ -376,7 +383,7 @@ struct PageWriterEvents {
             break;
         case 'J':
             if (!r.cell_colours.empty() && parsed.parameter(1) == 0) {
-                colour_cells(r, cursor_cell(w), SCREEN_COLUMNS + 1 - w.column);
+                colour_cells(r, cursor_cell(w), w.columns + 1 - w.column);
             }
             erase_display(w, parsed);
             if (!r.cell_colours.empty() && (parsed.parameter(1) == 1 || parsed.parameter(1) == 2)) {
@@ -385,7 +392,7 @@ struct PageWriterEvents {
             break;
         case 'K':
             if (!r.cell_colours.empty()) {
-                colour_cells(r, cursor_cell(w), SCREEN_COLUMNS + 1 - w.column);
+                colour_cells(r, cursor_cell(w), w.columns + 1 - w.column);
             }
             clear_to_row_end(w);
             break;

@@ -35,7 +35,7 @@ struct StreamTail {
 
 void load_ansi(ArtReader& reader, Art& art) {
     AnsiRenderer renderer;
-    begin_ansi_render(renderer, art.page, art.codes);
+    begin_ansi_render(renderer, start_art_page(art, text_page_columns(art)), art.codes);
     StreamTail tail;
     for (std::span<const std::uint8_t> block = reader.next_block(); !block.empty(); block = reader.next_block()) {
         tail.keep(block);
@@ -43,13 +43,15 @@ void load_ansi(ArtReader& reader, Art& art) {
         finish_ansi_block(renderer);
     }
     const CursorWriter& w = renderer.writer;
-    art.width = SCREEN_COLUMNS;
+    art.width = art.page.columns();
     art.height = w.rows_used;
     art.drawn_height = last_drawn_row(w);
     art.rows_below = drawn_rows_below(w);
     art.attribute = w.attribute;
     if (!renderer.cell_colours.empty()) {
-        renderer.cell_colours.resize(static_cast<std::size_t>(std::max(art.height, art.drawn_height)) * SCREEN_COLUMNS * 2);
+        renderer.cell_colours.resize(static_cast<std::size_t>(std::max(art.height, art.drawn_height)) *
+                                         static_cast<std::size_t>(art.page.columns()) * 2,
+                                     ATTRIBUTE_COLOUR);
         art.cell_colours = std::move(renderer.cell_colours);
     }
     if (!art.sauce.present) {

@@ -17,16 +17,41 @@ std::size_t read_first_bytes(ByteSource& source, std::array<std::uint8_t, SIGNAT
 }
 
 void add_notes(Art& art) {
-    if (art.width > SCREEN_COLUMNS) {
-        art.notes.push_back({ArtNoteKind::wider_than_page, static_cast<std::uint64_t>(art.width)});
+    if (art.width > art.page.columns()) {
+        art.notes.push_back({ArtNoteKind::wider_than_page, static_cast<std::uint64_t>(art.width),
+                             static_cast<std::uint64_t>(art.page.columns())});
     }
     // Lines held back went on below the page's last usable row, wherever the cursor ended.
     if (art.rows_below > 0) {
-        art.notes.push_back({ArtNoteKind::taller_than_page, static_cast<std::uint64_t>(art.page.rows() - 1) + art.rows_below});
+        const auto usable = static_cast<std::uint64_t>(art.page.rows() - 1);
+        art.notes.push_back({ArtNoteKind::taller_than_page, usable + art.rows_below, usable});
     }
 }
 
 }  // namespace
+
+CellPage& start_art_page(Art& art, int columns) {
+    if (art.size.fit == PageFit::viewer) {
+        art.page.clear();
+        return art.page;
+    }
+    const int width = std::clamp(columns, 1, OWN_PAGE_MAX_COLUMNS);
+    const auto rows = std::min<std::uint64_t>(static_cast<std::uint64_t>(std::max(art.size.rows, 1)),
+                                              OWN_PAGE_MAX_CELLS / static_cast<std::uint64_t>(width));
+    // One row more, which stays blank, as the viewer's page's last row.
+    art.page = CellPage::growing(width, static_cast<int>(rows) + 1);
+    return art.page;
+}
+
+int text_page_columns(const Art& art) {
+    if (art.size.fit == PageFit::viewer) {
+        return SCREEN_COLUMNS;
+    }
+    if (const int record = sauce_text_width(art.sauce); record > 0) {
+        return record;
+    }
+    return art.size.text_columns > 0 ? art.size.text_columns : SCREEN_COLUMNS;
+}
 
 ArtKind read_art_kind(ByteSource& source, std::string_view name) {
     ArtKind kind;
@@ -63,6 +88,10 @@ void load_art_of_kind(ByteSource& source, const ArtKind& kind, Art& art) {
     art.format = kind.format;
     art.codes = kind.codes;
     art.sauce = kind.sauce;
+    if (kind.codes == AnsiCodes::lit && art.size.fit != PageFit::viewer) {
+        art.size = viewer_page();
+        art.page = CellPage(PAGE_ROWS);
+    }
     if (kind.error) {
         art.error = kind.error;
         return;
@@ -71,12 +100,16 @@ void load_art_of_kind(ByteSource& source, const ArtKind& kind, Art& art) {
     const ArtFormatProperties& properties = format_properties(art.format);
     properties.load(reader, art);
     art.error = reader.error();
-    // Text wraps at column 80 whatever width its record gives; that width is the art's own.
+    // Every row up to the height is there to be shown, blank where nothing was drawn.
+    art.page.reach(std::max(art.height, art.drawn_height));
+    // In the viewer's page text wraps at column 80 whatever width its record gives; that width
+    // is the art's own.
     if (properties.layout == ArtLayout::text) {
         art.width = std::max(art.width, sauce_text_width(art.sauce));
     }
     // The file's own word first (an XBin's non-blink flag), then its record's.
     art.ice_colours = art.ice_colours || sauce_asks_for_ice_colours(art.sauce);
+    choose_art_font(art, kind.font);
     // Text in colours past the sixteen: each cell's colours as a picture shows them, the page in
     // 16 of them.
     if (art.format == ArtFormat::ansi && !art.cell_colours.empty()) {
@@ -86,13 +119,37 @@ void load_art_of_kind(ByteSource& source, const ArtKind& kind, Art& art) {
     add_notes(art);
 }
 
-Art load_art(ByteSource& source, std::string_view name, int page_rows) {
-    Art art(page_rows);
-    load_art_of_kind(source, read_art_kind(source, name), art);
+namespace {
+
+// The font name of the record: its TInfoS, where its data type (character or BinaryText) gives it
+// that meaning.
+std::string_view sauce_font_name(const SauceRecord& record) {
+    const auto type = static_cast<SauceDataType>(record.data_type);
+    return record.present && (type == SauceDataType::character || type == SauceDataType::binary_text) ? std::string_view(record.font_name)
+                                                                                                      : std::string_view();
+}
+
+}  // namespace
+
+void choose_art_font(Art& art, std::string_view font) {
+    if (font.empty() && art.font.height > 0) {
+        art.font_choice = FontChoice{};
+        art.font_choice.drawn_in = "the file's own";
+        return;
+    }
+    art.font_choice = choose_font(sauce_font_name(art.sauce), font);
+    art.font = font_glyphs(art.font_choice);
+}
+
+Art load_art(ByteSource& source, std::string_view name, const ArtSize& size, std::string_view font) {
+    Art art(size);
+    ArtKind kind = read_art_kind(source, name);
+    kind.font = std::string(font);
+    load_art_of_kind(source, kind, art);
     return art;
 }
 
-Art load_art(std::span<const std::uint8_t> bytes, std::string_view name, int page_rows) {
+Art load_art(std::span<const std::uint8_t> bytes, std::string_view name, const ArtSize& size, std::string_view font) {
     MemorySource source(bytes);
-    return load_art(source, name, page_rows);
+    return load_art(source, name, size, font);
 }

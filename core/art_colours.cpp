@@ -11,12 +11,16 @@ namespace {
 
 constexpr std::size_t COLOURS_A_CELL = 2;
 
-std::size_t colours_at(int row, int column) {
-    return (static_cast<std::size_t>(row - 1) * SCREEN_COLUMNS + static_cast<std::size_t>(column - 1)) * COLOURS_A_CELL;
+// Where cell (row, column) of the art's page has its two colours.
+std::size_t colours_at(const Art& art, int row, int column) {
+    return (static_cast<std::size_t>(row - 1) * static_cast<std::size_t>(art.page.columns()) + static_cast<std::size_t>(column - 1)) *
+           COLOURS_A_CELL;
 }
 
 // The rows the cells' colours cover.
-int colour_rows(const Art& art) { return static_cast<int>(art.cell_colours.size() / (SCREEN_COLUMNS * COLOURS_A_CELL)); }
+int colour_rows(const Art& art) {
+    return static_cast<int>(art.cell_colours.size() / (static_cast<std::size_t>(art.page.columns()) * COLOURS_A_CELL));
+}
 
 // A glyph with no dots in the ROM font: its foreground is never seen.
 bool blank_glyph(std::uint8_t character) { return character == 0x00 || character == BLANK_CHARACTER || character == 0xFF; }
@@ -33,8 +37,8 @@ std::vector<ColourCount> count_colours(const Art& art, int rows) {
         counts[where->second].weight += weight;
     };
     for (int row = 1; row <= rows; ++row) {
-        for (int column = 1; column <= SCREEN_COLUMNS; ++column) {
-            const std::size_t at = colours_at(row, column);
+        for (int column = 1; column <= art.page.columns(); ++column) {
+            const std::size_t at = colours_at(art, row, column);
             count(art.cell_colours[at], blank_glyph(art.page.cell(row, column)[0]) ? 0 : 1);
             count(art.cell_colours[at + 1], 1);
         }
@@ -60,8 +64,8 @@ void resolve_attribute_colours(Art& art) {
     }
     const int rows = colour_rows(art);
     for (int row = 1; row <= rows; ++row) {
-        for (int column = 1; column <= SCREEN_COLUMNS; ++column) {
-            const std::size_t at = colours_at(row, column);
+        for (int column = 1; column <= art.page.columns(); ++column) {
+            const std::size_t at = colours_at(art, row, column);
             const std::uint8_t attribute = art.page.cell(row, column)[1];
             if (art.cell_colours[at] == ATTRIBUTE_COLOUR) {
                 art.cell_colours[at] = colour[attribute & 0x0F];
@@ -78,8 +82,8 @@ void show_in_text_colours(Art& art) {
     const std::vector<ColourCount> counts = count_colours(art, rows);
     const TextColours text = choose_text_colours(counts);
     for (int row = 1; row <= rows; ++row) {
-        for (int column = 1; column <= SCREEN_COLUMNS; ++column) {
-            const std::size_t at = colours_at(row, column);
+        for (int column = 1; column <= art.page.columns(); ++column) {
+            const std::size_t at = colours_at(art, row, column);
             const std::uint8_t ink = text.colour_of.at(art.cell_colours[at]);
             const std::uint8_t paper = text.colour_of.at(art.cell_colours[at + 1]);
             art.page.cell(row, column)[1] = static_cast<std::uint8_t>(paper << 4 | ink);

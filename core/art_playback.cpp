@@ -33,10 +33,11 @@ std::uint64_t time_for_bytes(std::uint64_t bytes, std::uint32_t baud) {
     return scale(bytes, MICROSECONDS_PER_SECOND * LINE_BITS_PER_BYTE, std::max<std::uint32_t>(baud, 1), true);
 }
 
-ArtPlayback::ArtPlayback(ByteSource& source, std::string_view name)
+ArtPlayback::ArtPlayback(ByteSource& source, std::string_view name, std::string_view font)
     : source_(source), art_(PAGE_MIN_ROWS), renderer_(std::make_unique<AnsiRenderer>()) {
     begin_ansi_screen(*renderer_, screen_);
-    const ArtKind kind = read_art_kind(source, name);
+    ArtKind kind = read_art_kind(source, name);
+    kind.font = std::string(font);
     art_.format = kind.format;
     art_.sauce = kind.sauce;
     if (kind.error) {
@@ -64,6 +65,7 @@ ArtPlayback::ArtPlayback(ByteSource& source, std::string_view name)
     }
     art_.sauce = std::move(sauce.record);
     art_.ice_colours = sauce_asks_for_ice_colours(art_.sauce);
+    choose_art_font(art_, kind.font);
     length_ = std::min(art_.sauce.content_end, *size);
 }
 

@@ -37,8 +37,9 @@ std::uint64_t time_for_bytes(std::uint64_t bytes, std::uint32_t baud);
 class ArtPlayback {
 public:
     // The playback of the art `source` holds, nothing of it played yet; `name` gives the
-    // extension, the file's kind told as load_art tells it. The source must outlive the playback.
-    ArtPlayback(ByteSource& source, std::string_view name);
+    // extension, the file's kind told as load_art tells it; `font` (--font) names the font in place of
+    // the record's. The source must outlive the playback.
+    ArtPlayback(ByteSource& source, std::string_view name, std::string_view font = {});
     ArtPlayback(const ArtPlayback&) = delete;
     ArtPlayback& operator=(const ArtPlayback&) = delete;
 

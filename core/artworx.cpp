@@ -36,7 +36,7 @@ void read_look(ArtReader& reader, Art& art) {
 
 void load_artworx(ArtReader& reader, Art& art) {
     GridWriter grid;
-    begin_grid(grid, art.page, COLUMNS);
+    begin_grid(grid, start_art_page(art, COLUMNS), COLUMNS);
     art.width = COLUMNS;
     if (reader.end() >= CELLS_AT) {
         read_look(reader, art);

@@ -8,7 +8,7 @@ void load_binary_text(ArtReader& reader, Art& art) {
     const bool binary_record = record.present && record.data_type == static_cast<std::uint8_t>(SauceDataType::binary_text);
     const int columns = binary_record && record.file_type > 0 ? record.file_type * 2 : BINARY_TEXT_DEFAULT_COLUMNS;
     GridWriter grid;
-    begin_grid(grid, art.page, columns);
+    begin_grid(grid, start_art_page(art, columns), columns);
     for (;;) {
         const int character = reader.next_byte();
         const int attribute = reader.next_byte();

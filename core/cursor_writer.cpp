@@ -14,24 +14,46 @@ void note_row(CursorWriter& w) { w.rows_used = std::max(w.rows_used, w.row); }
 
 void begin_cursor(CursorWriter& w, CellPage& page, std::uint8_t attribute) {
     w = CursorWriter{};
+    w.page = &page;
     w.first_row = page.row(1);
-    w.limit = static_cast<std::uint16_t>(page.rows());
-    w.last_row = static_cast<std::uint16_t>(w.limit - 1);
+    w.row_bytes = page.row_bytes();
+    w.columns = static_cast<std::uint16_t>(std::min(page.columns(), 0xFFFF));
+    w.held_rows = static_cast<CursorRow>(page.held_rows());
+    w.limit = static_cast<CursorRow>(page.rows());
+    w.last_row = w.limit - 1;
     w.attribute = attribute;
     clear_cursor_page(w);
+}
+
+void begin_screen_cursor(CursorWriter& w, CellPage& screen, std::uint8_t attribute) {
+    begin_cursor(w, screen, attribute);
+    w.mode = CursorMode::screen;
+    w.last_row = w.limit;
+}
+
+void reach_cursor_row(CursorWriter& w, CursorRow row) {
+    w.page->reach(static_cast<int>(row));
+    w.first_row = w.page->row(1);
+    w.held_rows = static_cast<CursorRow>(w.page->held_rows());
+}
+
+void scroll_cursor_screen(CursorWriter& w) {
+    const std::size_t kept = static_cast<std::size_t>(w.limit - 1) * w.row_bytes;
+    std::memmove(w.first_row, w.first_row + w.row_bytes, kept);
+    w.page->clear_row(static_cast<int>(w.limit));
 }
 
 void clear_to_row_end(CursorWriter& w) {
     note_drawn_row(w);
     std::uint8_t* cell = cursor_cell(w);
-    for (int column = w.column; column <= SCREEN_COLUMNS; ++column, cell += CELL_BYTES) {
+    for (int column = w.column; column <= w.columns; ++column, cell += CELL_BYTES) {
         cell[0] = BLANK_CHARACTER;
         cell[1] = w.attribute;
     }
 }
 
 void clear_cursor_page(CursorWriter& w) {
-    blank_rows(w.first_row, w.limit);
+    w.page->clear();
     w.column = 1;
     cursor_to_row(w, 1);
     w.drawn_extent = 0;
@@ -43,7 +65,7 @@ void put_bbs_character(CursorWriter& w, std::uint8_t character) {
     cell[1] = w.attribute;
     note_row(w);
     note_drawn_row(w);
-    if (++w.column > SCREEN_COLUMNS) {
+    if (++w.column > w.columns) {
         w.column = 1;
         bbs_line_feed(w);
     }

@@ -1,8 +1,11 @@
 // Writing text into a page at a cursor, as a terminal of the page's rows would: the formats that
-// are text with codes (ANSI, PCBoard, Avatar) draw through it. Text past column 80 goes on at
-// column 1 of the next row. The cursor takes rows 1..limit-1, so the page's last row stays blank;
-// what would go below the last usable row is drawn over it and counted. (A playback's screen,
-// which scrolls, is screen_writer's.)
+// are text with codes (ANSI, PCBoard, Avatar) draw through it. Text past the page's last column
+// (80 in the viewer's page) goes on at column 1 of the next row; a growing page grows as the
+// cursor reaches its rows. Two ways to place the cursor:
+//   page:   rows 1..limit-1, so the page's last row stays blank; what would go below the last
+//           usable row is drawn over it and counted.
+//   screen: rows 1..limit, as a terminal's screen; a line down from the last row scrolls the
+//           screen up one row and counts it.
 #pragma once
 #include <algorithm>
 #include <cstddef>
@@ -16,20 +19,31 @@
 #include "core/cell_page.h"
 #include "core/screen_cell.h"
 
+enum class CursorMode : std::uint8_t { page, screen };
+
+// A row of the cursor, from 1: a page at the art's own size has more than 65535.
+using CursorRow = std::uint32_t;
+
 struct CursorWriter {
-    std::uint8_t* first_row = nullptr;  // the page's row 1; the rows follow it, 160 bytes each
+    CellPage* page = nullptr;
+    std::uint8_t* first_row = nullptr;  // the page's row 1; the rows follow it, row_bytes each
     std::uint8_t* row_cells = nullptr;  // the first cell of the cursor's row
-    std::uint16_t limit = PAGE_ROWS;    // the page's rows
-    std::uint16_t last_row = PAGE_ROWS - 1;  // the lowest row the cursor reaches
+    std::size_t row_bytes = ROW_BYTES;
+    std::uint16_t columns = SCREEN_COLUMNS;  // the page's; text wraps past the last
+    CursorRow held_rows = PAGE_ROWS;  // the page's rows held in memory
+    CursorRow limit = PAGE_ROWS;      // the page's rows
+    CursorRow last_row = PAGE_ROWS - 1;  // the lowest row the cursor reaches
+    CursorMode mode = CursorMode::page;
     std::uint16_t column = 1;
-    std::uint16_t row = 1;
+    CursorRow row = 1;
     std::uint16_t saved_column = 1;
-    std::uint16_t saved_row = 1;
+    CursorRow saved_row = 1;
     // The rows the drawing has reached, by the rule of the format that draws (see each).
-    std::uint16_t rows_used = 1;
-    // Line feeds and wraps from the last row: how many rows the text goes on for below the page.
+    CursorRow rows_used = 1;
+    // Line feeds and wraps from the last row: in page mode how many rows the text goes on for
+    // below the page, in screen mode how many rows scrolled off its top.
     std::uint32_t rows_held = 0;
-    // The lowest row a character has been written to since the page was last cleared,
+    // Page mode: the lowest row a character has been written to since the page was last cleared,
     // counting a row the last usable row holds back as the row below it (0: none yet); and the
     // cursor's row so counted. Past the last usable row, the text went on below the page for that
     // many rows less it.
@@ -38,32 +52,47 @@ struct CursorWriter {
     std::uint8_t attribute = NORMAL_ATTRIBUTE;
 };
 
-// Blanks the page and puts the cursor at column 1 of row 1 in `attribute`.
+// Blanks the page and puts the cursor at column 1 of row 1 in `attribute`, in page mode.
 void begin_cursor(CursorWriter& w, CellPage& page, std::uint8_t attribute = NORMAL_ATTRIBUTE);
+// The same in screen mode: every row of `screen` is the cursor's.
+void begin_screen_cursor(CursorWriter& w, CellPage& screen, std::uint8_t attribute = NORMAL_ATTRIBUTE);
 
-inline std::uint16_t last_cursor_row(const CursorWriter& w) { return w.last_row; }
+inline CursorRow last_cursor_row(const CursorWriter& w) { return w.last_row; }
 
-inline void cursor_to_row(CursorWriter& w, std::uint16_t row) {
+// Screen mode: rows 2..limit one row up, the last row blank (20h in 07h); the cursor stays.
+void scroll_cursor_screen(CursorWriter& w);
+
+// A growing page made to hold rows 1..row.
+void reach_cursor_row(CursorWriter& w, CursorRow row);
+
+inline void cursor_to_row(CursorWriter& w, CursorRow row) {
+    if (row > w.held_rows) [[unlikely]] {
+        reach_cursor_row(w, row);
+    }
     w.row_extent = row + (row == w.last_row ? w.rows_held : 0U);
     w.row = row;
-    w.row_cells = w.first_row + static_cast<std::size_t>(row - 1) * ROW_BYTES;
+    w.row_cells = w.first_row + static_cast<std::size_t>(row - 1) * w.row_bytes;
 }
 
 inline std::uint8_t* cursor_cell(const CursorWriter& w) { return w.row_cells + (w.column - 1) * CELL_BYTES; }
 
 // To (column, row), held to the page.
 inline void move_cursor(CursorWriter& w, int column, int row) {
-    w.column = static_cast<std::uint16_t>(std::clamp(column, 1, SCREEN_COLUMNS));
-    cursor_to_row(w, static_cast<std::uint16_t>(std::clamp(row, 1, static_cast<int>(last_cursor_row(w)))));
+    w.column = static_cast<std::uint16_t>(std::clamp(column, 1, static_cast<int>(w.columns)));
+    cursor_to_row(w, static_cast<CursorRow>(std::clamp<long long>(row, 1, last_cursor_row(w))));
 }
 
-// Down one row, the column kept; on the last usable row the line is held back and counted.
+// Down one row, the column kept; on the last usable row the line is held back (page mode) or the
+// screen scrolls (screen mode).
 inline void cursor_line_down(CursorWriter& w) {
     if (w.row < last_cursor_row(w)) {
-        cursor_to_row(w, static_cast<std::uint16_t>(w.row + 1));
+        cursor_to_row(w, w.row + 1);
     } else {
         ++w.rows_held;
         ++w.row_extent;
+        if (w.mode == CursorMode::screen) {
+            scroll_cursor_screen(w);
+        }
     }
 }
 
@@ -79,7 +108,7 @@ inline std::uint32_t drawn_rows_below(const CursorWriter& w) {
     return w.drawn_extent > w.last_row ? w.drawn_extent - w.last_row : 0;
 }
 
-// Past column 80: column 1 of the next row.
+// Past the last column: column 1 of the next row.
 inline void wrap_cursor(CursorWriter& w) {
     w.column = 1;
     cursor_line_down(w);
@@ -91,12 +120,12 @@ inline void put_cursor_character(CursorWriter& w, std::uint8_t character) {
     cell[0] = character;
     cell[1] = w.attribute;
     note_drawn_row(w);
-    if (++w.column > SCREEN_COLUMNS) {
+    if (++w.column > w.columns) {
         wrap_cursor(w);
     }
 }
 
-// Cells from the cursor to column 80 become spaces in the cursor's attribute, written there.
+// Cells from the cursor to the last column become spaces in the cursor's attribute, written there.
 void clear_to_row_end(CursorWriter& w);
 // Every row of the page (or screen) blank (20h in 07h), the cursor at column 1 of row 1, and no
 // row written to.
@@ -185,14 +214,15 @@ inline void store_cells(std::uint8_t* cell, const std::uint8_t* text, std::size_
 inline void put_cursor_run(CursorWriter& w, const std::uint8_t* p, std::size_t length) {
     const std::uint8_t attribute = w.attribute;
     const std::uint8_t* const run_end = p + length;
+    const unsigned columns = w.columns;
     unsigned column = w.column;
     while (p < run_end) {
-        const auto count = std::min<std::size_t>(SCREEN_COLUMNS + 1 - column, static_cast<std::size_t>(run_end - p));
+        const auto count = std::min<std::size_t>(columns + 1 - column, static_cast<std::size_t>(run_end - p));
         note_drawn_row(w);  // before the stores, which may alias the writer
         cursor_detail::store_cells(w.row_cells + (column - 1) * CELL_BYTES, p, count, attribute);
         p += count;
         column += static_cast<unsigned>(count);
-        if (column > SCREEN_COLUMNS) {
+        if (column > columns) {
             wrap_cursor(w);
             column = 1;
         }
@@ -208,7 +238,7 @@ void put_bbs_byte(CursorWriter& w, std::uint8_t byte);
 void put_bbs_character(CursorWriter& w, std::uint8_t character);
 // Down one row, as cursor_line_down; the column stays.
 void bbs_line_feed(CursorWriter& w);
-// Cells from the cursor to column 80 become spaces in the cursor's attribute, drawn on that row.
+// Cells from the cursor to the last column become spaces in the cursor's attribute, drawn on that row.
 void clear_bbs_row_end(CursorWriter& w);
 // The whole page blank, the cursor home and rows_used back to 1.
 void clear_bbs_page(CursorWriter& w);

@@ -8,7 +8,9 @@ void begin_grid(GridWriter& grid, CellPage& page, int columns) {
     grid.page = &page;
     grid.limit = page.rows();
     grid.columns = std::max(columns, 1);
+    grid.page_columns = page.columns();
     page.clear();
+    grid.held_rows = page.held_rows();
 }
 
 bool grid_full(const GridWriter& grid) { return grid.row > grid.limit - 1; }
@@ -18,12 +20,16 @@ bool put_grid_cell(GridWriter& grid, std::uint8_t character, std::uint8_t attrib
     if (grid_full(grid)) {
         return false;
     }
-    if (grid.column <= SCREEN_COLUMNS) {
+    if (grid.row > grid.held_rows) {
+        grid.page->reach(grid.row);
+        grid.held_rows = grid.page->held_rows();
+    }
+    if (grid.column <= grid.page_columns) {
         std::uint8_t* cell = grid.page->cell(grid.row, grid.column);
         cell[0] = character;
         cell[1] = attribute;
     }
-    grid.rows_used = static_cast<std::uint16_t>(grid.row);
+    grid.rows_used = grid.row;
     if (++grid.column > grid.columns) {
         grid.column = 1;
         ++grid.row;
@@ -32,7 +38,7 @@ bool put_grid_cell(GridWriter& grid, std::uint8_t character, std::uint8_t attrib
 }
 
 int skip_unseen_cells(GridWriter& grid) {
-    if (grid.column <= SCREEN_COLUMNS || grid_full(grid)) {
+    if (grid.column <= grid.page_columns || grid_full(grid)) {
         return 0;
     }
     const int skipped = grid.columns - grid.column + 1;

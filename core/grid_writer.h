@@ -1,7 +1,8 @@
 // Writing art into a page as a grid of cells, for the formats that store the screen (BinaryText,
 // XBin, Artworx, iCE Draw): cell after cell, `columns` a row. It keeps to rows 1..limit-1 and
-// columns 1..80, as the cursor writer does: art wider than 80 columns keeps its left 80. Every
-// cell given is counted, drawn or not, so that the rows the art has are known.
+// the page's columns, as the cursor writer does: art wider than the page keeps its left columns.
+// A growing page grows as the rows are reached. Every cell given is counted, drawn or not, so that
+// the rows the art has are known.
 #pragma once
 #include <cstdint>
 #include <vector>
@@ -12,10 +13,12 @@
 struct GridWriter {
     CellPage* page = nullptr;
     int limit = PAGE_ROWS;
-    int columns = 80;  // the art's width
-    int column = 1;    // of the next cell
+    int columns = 80;        // the art's width
+    int page_columns = 80;   // the page's
+    int held_rows = 0;       // the page's rows held in memory
+    int column = 1;          // of the next cell
     int row = 1;
-    std::uint16_t rows_used = 1;
+    int rows_used = 1;
     std::uint64_t cells = 0;  // the cells given so far, on the page or not
 };
 
@@ -25,7 +28,7 @@ void begin_grid(GridWriter& grid, CellPage& page, int columns);
 // more can show.
 bool put_grid_cell(GridWriter& grid, std::uint8_t character, std::uint8_t attribute);
 bool grid_full(const GridWriter& grid);
-// Past the cells of the current row that lie beyond column 80, which never show; returns how many
+// Past the cells of the current row that lie beyond the page's columns, which never show; returns how many
 // it passed over.
 int skip_unseen_cells(GridWriter& grid);
 // Cells the art has after the page is full: counted, not drawn.

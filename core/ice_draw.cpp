@@ -73,7 +73,7 @@ void load_ice_draw(ArtReader& reader, Art& art) {
     const bool whole = reader.read(header.data(), header.size()) == header.size() && has_trailer(reader);
     const int columns = whole ? (header[X2_AT] | header[X2_AT + 1] << 8) + 1 : SCREEN_COLUMNS;
     GridWriter grid;
-    begin_grid(grid, art.page, columns);
+    begin_grid(grid, start_art_page(art, columns), columns);
     art.width = columns;
     if (has_trailer(reader)) {
         read_look(reader, art);

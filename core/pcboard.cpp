@@ -63,7 +63,7 @@ std::size_t take_code(CursorWriter& cursor, const std::uint8_t* after, std::size
 
 void load_pcboard(ArtReader& reader, Art& art) {
     CursorWriter cursor;
-    begin_cursor(cursor, art.page, NORMAL_ATTRIBUTE);
+    begin_cursor(cursor, start_art_page(art, text_page_columns(art)), NORMAL_ATTRIBUTE);
     for (;;) {
         const int byte = reader.next_byte();
         if (byte < 0 || byte == END_OF_FILE_MARK) {
@@ -84,7 +84,7 @@ void load_pcboard(ArtReader& reader, Art& art) {
             put_bbs_character(cursor, '@');
         }
     }
-    art.width = SCREEN_COLUMNS;
+    art.width = art.page.columns();
     art.height = cursor.rows_used;
     art.drawn_height = last_drawn_row(cursor);
     art.rows_below = drawn_rows_below(cursor);

@@ -45,7 +45,7 @@ struct TundraDrawing {
             ++row;
         }
         last_row = std::max(last_row, row + 1);
-        if (row < usable_rows) {
+        if (row < usable_rows && art.page.reach(static_cast<int>(row) + 1)) {
             const std::size_t at = static_cast<std::size_t>(row) * COLUMNS + static_cast<std::size_t>(column);
             if (art.cell_colours.size() < (at + 1) * COLOURS_A_CELL) {
                 art.cell_colours.resize((static_cast<std::size_t>(row) + 1) * COLUMNS * COLOURS_A_CELL, 0);
@@ -122,7 +122,7 @@ bool draw_next(ArtReader& reader, TundraDrawing& d) {
 }  // namespace
 
 void load_tundra(ArtReader& reader, Art& art) {
-    art.page.clear();
+    start_art_page(art, COLUMNS);
     art.width = COLUMNS;
     // Sixteen backgrounds: attribute bit 7 is a bright background, never blinking.
     art.ice_colours = true;
@@ -138,6 +138,8 @@ void load_tundra(ArtReader& reader, Art& art) {
     art.height = static_cast<int>(std::max<std::uint64_t>(shown, 1));
     art.rows_below = static_cast<std::uint32_t>(std::min<std::uint64_t>(drawing.last_row - shown, UINT32_MAX));
     art.drawn_height = art.height;
+    // A cell placed far below shows every row above it, blank where nothing was drawn.
+    art.page.reach(art.height);
     art.cell_colours.resize(static_cast<std::size_t>(art.height) * COLUMNS * COLOURS_A_CELL, 0);
     show_in_text_colours(art);
 }

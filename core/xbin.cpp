@@ -185,7 +185,7 @@ void read_look(ArtReader& reader, const XbinHeader& h, Art& art) {
 void load_xbin(ArtReader& reader, Art& art) {
     const XbinHeader h = read_header(reader);
     GridWriter grid;
-    begin_grid(grid, art.page, h.width);
+    begin_grid(grid, start_art_page(art, h.width), h.width);
     art.width = h.width;
     if (!h.valid) {
         note_missing_cells(grid, 0, art.notes);

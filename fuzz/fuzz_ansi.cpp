@@ -46,7 +46,7 @@ FUZZ_UNTRACED void check_cursor(const AnsiRenderer& renderer) {
                parser.state == AnsiState::sequence);
 }
 
-FUZZ_UNTRACED void check_block_end(const AnsiRenderer& renderer, std::uint16_t rows_used_before) {
+FUZZ_UNTRACED void check_block_end(const AnsiRenderer& renderer, CursorRow rows_used_before) {
     check_cursor(renderer);
     const CursorWriter& w = renderer.writer;
     FUZZ_CHECK(w.rows_used >= 1 && w.rows_used <= LIMIT - 1);
@@ -65,7 +65,7 @@ FUZZ_UNTRACED void begin(AnsiRenderer& r, CellPage& page) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const Art art = load_art(std::span(data, size), "ART.LIT", LIMIT);
+    const Art art = load_art(std::span(data, size), "ART.LIT", viewer_page(LIMIT));
     FUZZ_CHECK(!art.error && art.format == ArtFormat::ansi);
     FUZZ_CHECK(row_blank(art.page, LIMIT));
 
@@ -79,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::uint8_t* bytes = data + offset;
         const std::uint8_t* mark = static_cast<const std::uint8_t*>(std::memchr(bytes, END_OF_FILE_MARK, count));
         const std::size_t taken = mark != nullptr ? static_cast<std::size_t>(mark - bytes) : count;
-        const std::uint16_t before = r.writer.rows_used;
+        const CursorRow before = r.writer.rows_used;
         for (std::size_t i = 0; i < taken; piece = (piece + 1) % std::size(PIECES)) {
             const std::size_t length = std::min(PIECES[piece], taken - i);
             interpret_ansi_block(r, bytes + i, length);
@@ -90,7 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check_block_end(r, before);
     }
     FUZZ_CHECK(std::ranges::equal(page.bytes(), art.page.bytes()));
-    FUZZ_CHECK(art.height == r.writer.rows_used);
+    FUZZ_CHECK(art.height == static_cast<int>(r.writer.rows_used));
     FUZZ_CHECK(art.attribute == r.writer.attribute);
     FUZZ_CHECK(art.rows_below == drawn_rows_below(r.writer) && art.rows_below <= r.writer.rows_held);
     FUZZ_CHECK(art.drawn_height == last_drawn_row(r.writer) && art.drawn_height <= LIMIT - 1);

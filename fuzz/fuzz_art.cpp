@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const std::string_view name = fuzz_art::NAMES[data[0] % fuzz_art::NAMES.size()];
     const std::span<const std::uint8_t> bytes(data + 1, size - 1);
-    const Art art = load_art(bytes, name, fuzz_art::LIMIT);
+    const Art art = load_art(bytes, name, viewer_page(fuzz_art::LIMIT));
     FUZZ_CHECK(!art.error);
     if (art.format == ArtFormat::ansi) {
         // ANSI text counts the rows its blocks end on: the cursor may draw below them and go back.
@@ -50,5 +50,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!format_brings_look(art.format)) {
         FUZZ_CHECK(art.palette.empty() && art.font.height == 0);
     }
+    // At its own size the same file is of the same kind, every drawn row held, the page within its
+    // bounds.
+    const Art own = load_art(bytes, name, own_size(data[0] % 3 == 0 ? 0 : data[0] % 200 + 1));
+    FUZZ_CHECK(own.format == art.format && !own.error);
+    FUZZ_CHECK(own.page.columns() >= 1 && own.page.columns() <= OWN_PAGE_MAX_COLUMNS);
+    FUZZ_CHECK(static_cast<std::uint64_t>(own.page.columns()) * static_cast<std::uint64_t>(own.page.rows() - 1) <= OWN_PAGE_MAX_CELLS);
+    FUZZ_CHECK(own.drawn_height >= 1 && own.drawn_height <= own.page.held_rows() && own.height <= own.page.held_rows());
+    FUZZ_CHECK(own.drawn_height <= own.page.rows() - 1);
     return 0;
 }

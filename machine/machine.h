@@ -134,6 +134,13 @@ public:
     // What the DAC holds now (for the display and for snapshots; the program reads it through
     // ports).
     const DacTable& dac_table() const { return vga_.dac; }
+    // Every DAC entry in turn read through the ports (index, three data bytes), given to
+    // `change(index, colour)`, and what it returns written back the same way: eight accesses an
+    // entry, as a fade's loop makes them. The machine time, the port state and every frame
+    // presented are those of that loop; but an entry within whose accesses no retrace begins,
+    // where nothing can see them one by one, is moved at once.
+    template <typename Change>
+    void rewrite_dac_entries(Change change);
 
     // ---- The character generator (vga_font.cpp)
     // Loads a user font of `height` (1..32) scan lines a glyph, `glyphs` given as 256*height bytes.
@@ -227,6 +234,37 @@ inline std::uint8_t Machine::port_in(std::uint16_t port) {
         return value;
     }
     return 0xFF;  // an unconnected port
+}
+
+template <typename Change>
+void Machine::rewrite_dac_entries(Change change) {
+    constexpr unsigned COMPONENTS = DAC_BYTES / DAC_ENTRIES;
+    constexpr std::uint64_t ENTRY_US = 2 * (1 + COMPONENTS) * PORT_ACCESS_US;
+    for (int index = 0; index < DAC_ENTRIES; ++index) {
+        const auto dac_index = static_cast<std::uint8_t>(index);
+        if (clock_.now_us + ENTRY_US < clock_.next_retrace_us) {
+            DacColour& entry = vga_.dac[dac_index];
+            const DacColour changed = change(dac_index, entry);
+            entry = {static_cast<std::uint8_t>(changed.red & 0x3F), static_cast<std::uint8_t>(changed.green & 0x3F),
+                     static_cast<std::uint8_t>(changed.blue & 0x3F)};
+            const unsigned next = index + 1 == DAC_ENTRIES ? 0 : COMPONENTS * (static_cast<unsigned>(index) + 1);
+            vga_.read_position = next;
+            vga_.write_position = next;
+            vga_.last_access_was_status_read = false;
+            clock_.now_us += ENTRY_US;
+            continue;
+        }
+        port_out(PORT_DAC_READ_INDEX, dac_index);
+        DacColour entry{};
+        entry.red = port_in(PORT_DAC_DATA);
+        entry.green = port_in(PORT_DAC_DATA);
+        entry.blue = port_in(PORT_DAC_DATA);
+        const DacColour changed = change(dac_index, entry);
+        port_out(PORT_DAC_WRITE_INDEX, dac_index);
+        port_out(PORT_DAC_DATA, changed.red);
+        port_out(PORT_DAC_DATA, changed.green);
+        port_out(PORT_DAC_DATA, changed.blue);
+    }
 }
 
 inline void Machine::port_out(std::uint16_t port, std::uint8_t value) {

@@ -50,30 +50,26 @@ void Program::save_palette() {
     }
 }
 
+// A step reads and writes back every entry through the ports; the machine makes the loop as one
+// operation where no frame falls within it.
 void Program::fade_in_step() {
-    Machine& machine = machine_;
     const DacTable& target_palette = fade_target();
-    for (int index = 0; index < DAC_ENTRIES; ++index) {
-        const auto dac_index = static_cast<std::uint8_t>(index);
-        DacColour entry = read_entry(machine, dac_index);
-        const DacColour& target = target_palette[static_cast<std::size_t>(index)];
+    machine_.rewrite_dac_entries([&target_palette](std::uint8_t index, DacColour entry) {
+        const DacColour& target = target_palette[index];
         if (entry.red < target.red) ++entry.red;
         if (entry.green < target.green) ++entry.green;
         if (entry.blue < target.blue) ++entry.blue;
-        write_entry(machine, dac_index, entry);
-    }
+        return entry;
+    });
 }
 
 void Program::fade_out_step() {
-    Machine& machine = machine_;
-    for (int index = 0; index < DAC_ENTRIES; ++index) {
-        const auto dac_index = static_cast<std::uint8_t>(index);
-        DacColour entry = read_entry(machine, dac_index);
+    machine_.rewrite_dac_entries([](std::uint8_t, DacColour entry) {
         if (entry.red > 0) --entry.red;
         if (entry.green > 0) --entry.green;
         if (entry.blue > 0) --entry.blue;
-        write_entry(machine, dac_index, entry);
-    }
+        return entry;
+    });
 }
 
 void Program::fade_in_palette() {

@@ -297,7 +297,7 @@ TEST(AnsiScreenTest, WithoutUpwardMovesTheScreenIsThePageRowsAboveTheCursor) {
         begin_ansi_render(renderer, page, AnsiCodes::extended);  // as the screen reads them
         interpret_ansi_bytes(renderer, stream.data(), stream.size());
         ASSERT_EQ(renderer.writer.rows_held, 0u) << "the stream should fit the page";
-        const int first = std::max(1, renderer.writer.row - SCREEN_ROWS + 1);
+        const int first = std::max(1, static_cast<int>(renderer.writer.row) - SCREEN_ROWS + 1);
         const std::uint8_t* page_rows = page.row(first);
         const std::span<const std::uint8_t> screen_rows = screen.cells.bytes();
         for (std::size_t at = 0; at < SCREEN_BYTES; at += CELL_BYTES) {
@@ -307,7 +307,7 @@ TEST(AnsiScreenTest, WithoutUpwardMovesTheScreenIsThePageRowsAboveTheCursor) {
             }
         }
         EXPECT_EQ(screen.writer().rows_scrolled, static_cast<std::uint32_t>(first - 1));
-        EXPECT_EQ(screen.writer().row, renderer.writer.row - first + 1);
+        EXPECT_EQ(static_cast<int>(screen.writer().row), static_cast<int>(renderer.writer.row) - first + 1);
         EXPECT_EQ(screen.writer().column, renderer.writer.column);
     }
 }

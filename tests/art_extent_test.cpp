@@ -103,10 +103,10 @@ TEST_P(ArtExtentTest, RenderEndsAtTheLastRowWrittenAndRowsBelowThePageAreNoted) 
         expected.push_back({ArtNoteKind::ends_early, c.ends_after->first, c.ends_after->second});
     }
     if (art.width > 80) {
-        expected.push_back({ArtNoteKind::wider_than_page, static_cast<std::uint64_t>(art.width)});
+        expected.push_back({ArtNoteKind::wider_than_page, static_cast<std::uint64_t>(art.width), 80});
     }
     if (c.taller) {
-        expected.push_back({ArtNoteKind::taller_than_page, *c.taller});
+        expected.push_back({ArtNoteKind::taller_than_page, *c.taller, PAGE_ROWS - 1});
     }
     EXPECT_EQ(art.notes, expected);
 }

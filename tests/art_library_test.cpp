@@ -17,7 +17,7 @@ using namespace art_fixtures;
 using test_support::repeat;
 
 Art load(const std::string& bytes, std::string_view name, int rows = PAGE_ROWS) {
-    return load_art(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), name, rows);
+    return load_art(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), name, viewer_page(rows));
 }
 
 // A source that counts what is read of it, and fails from a given position on.
@@ -95,11 +95,11 @@ TEST(ArtLibraryTest, NotesSayWhatThePageCannotShow) {
     // rows below the page's last usable row.
     const Art tall = load(repeat("x\r\n", 1600) + "\x1b[H", "TALL.LIT");
     EXPECT_EQ(tall.rows_below, 101u);
-    EXPECT_EQ(tall.notes, (std::vector<ArtNote>{{ArtNoteKind::taller_than_page, 1600}}));
+    EXPECT_EQ(tall.notes, (std::vector<ArtNote>{{ArtNoteKind::taller_than_page, 1600, 1499}}));
     // Line feeds with nothing written after them lose nothing.
     EXPECT_TRUE(load(repeat("x\r\n", 1499) + repeat("\n", 100), "FITS.LIT").notes.empty());
     const Art wide = load(xbin_header(100, 1, 16, 0) + cells(repeat("w", 100), 0x1F), "WIDE.XB");
-    EXPECT_EQ(wide.notes, (std::vector<ArtNote>{{ArtNoteKind::wider_than_page, 100}}));
+    EXPECT_EQ(wide.notes, (std::vector<ArtNote>{{ArtNoteKind::wider_than_page, 100, 80}}));
     EXPECT_TRUE(load("fits", "ART.LIT").notes.empty());
 }
 
@@ -141,3 +141,86 @@ TEST(ArtLibraryTest, LoadingsOnManyThreadsGiveWhatEachGivesAlone) {
 }
 
 }  // namespace
+
+namespace {
+
+Art load_own(const std::string& bytes, std::string_view name, int text_columns = 0) {
+    return load_art(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), name, own_size(text_columns));
+}
+
+}  // namespace
+
+// At its own size a grid keeps every cell: 205 columns of 2013 rows, past the viewer's 80 x 1499,
+// which the same file in the viewer's page cuts and notes.
+TEST(ArtOwnSizeTest, AGridPastTheViewersPageKeepsEveryCell) {
+    constexpr int WIDTH = 205;
+    constexpr int HEIGHT = 2013;
+    std::string grid;
+    for (int row = 0; row < HEIGHT; ++row) {
+        for (int column = 0; column < WIDTH; ++column) {
+            grid += static_cast<char>('A' + (row + column) % 26);
+            grid += static_cast<char>(1 + row % 15);
+        }
+    }
+    const std::string file = xbin_header(WIDTH, HEIGHT, 16, 0) + grid;
+    const Art own = load_own(file, "BIG.XB");
+    EXPECT_EQ(own.page.columns(), WIDTH);
+    EXPECT_EQ(own.width, WIDTH);
+    EXPECT_EQ(own.drawn_height, HEIGHT);
+    EXPECT_TRUE(own.notes.empty());
+    for (const auto& [row, column] : {std::pair{1, 1}, {1, WIDTH}, {1500, 81}, {HEIGHT, WIDTH}}) {
+        EXPECT_EQ(own.page.cell(row, column)[0], 'A' + (row - 1 + column - 1) % 26) << row << "," << column;
+        EXPECT_EQ(own.page.cell(row, column)[1], 1 + (row - 1) % 15) << row << "," << column;
+    }
+    const Art viewer = load(file, "BIG.XB");
+    EXPECT_EQ(viewer.page.columns(), SCREEN_COLUMNS);
+    EXPECT_EQ(viewer.drawn_height, PAGE_ROWS - 1);
+    EXPECT_EQ(viewer.notes, (std::vector<ArtNote>{{ArtNoteKind::wider_than_page, WIDTH, SCREEN_COLUMNS},
+                                                  {ArtNoteKind::taller_than_page, HEIGHT, PAGE_ROWS - 1}}));
+}
+
+// Text wraps where its record says, else at the asked width, else at 80; a LIT file keeps the
+// viewer's page whatever is asked.
+TEST(ArtOwnSizeTest, TextWrapsAtItsRecordsWidth) {
+    struct Case {
+        const char* name;
+        std::string file_name;
+        std::string bytes;
+        int text_columns;
+        int columns;  // the page's, and so where the text wrapped
+    };
+    SauceFields forty;
+    forty.file_type = 1;
+    forty.tinfo1 = 40;
+    const Case cases[] = {
+        {"record of 40 columns", "ART.ANS", with_sauce(repeat("a", 100), forty), 0, 40},
+        {"record first, then --columns", "ART.ANS", with_sauce(repeat("a", 100), forty), 132, 40},
+        {"no record: --columns", "ART.ANS", repeat("a", 100), 132, 132},
+        {"no record: 80", "ART.ANS", repeat("a", 100), 0, 80},
+        {"LIT file", "ART.LIT", with_sauce(repeat("a", 100), forty), 132, 80},
+    };
+    for (const Case& c : cases) {
+        const Art art = load_own(c.bytes, c.file_name, c.text_columns);
+        EXPECT_EQ(art.page.columns(), c.columns) << c.name;
+        EXPECT_EQ(art.drawn_height, (100 + c.columns - 1) / c.columns) << c.name;
+        EXPECT_EQ(art.page.cell(2, 1)[0], c.columns < 100 ? 'a' : ' ') << c.name;
+    }
+}
+
+// Past the bound a render notes the rows it leaves out; within it nothing is cut.
+TEST(ArtOwnSizeTest, RowsPastTheBoundAreNoted) {
+    const Art within = load_own(repeat("x\r\n", 2000), "LONG.ANS");
+    EXPECT_EQ(within.drawn_height, 2000);
+    EXPECT_TRUE(within.notes.empty());
+    const Art past = load_own(repeat("x\r\n", OWN_PAGE_MAX_ROWS + 5), "LONG.ANS");
+    EXPECT_EQ(past.drawn_height, OWN_PAGE_MAX_ROWS);
+    EXPECT_EQ(past.notes, (std::vector<ArtNote>{{ArtNoteKind::taller_than_page, OWN_PAGE_MAX_ROWS + 5, OWN_PAGE_MAX_ROWS}}));
+    // A wide grid gets fewer rows: its page holds at most OWN_PAGE_MAX_CELLS cells.
+    const int wide = 4000;
+    const Art grid = load_own(xbin_header(wide, 5000, 16, 0x04) + repeat(std::string("\xff" "x\x1f", 3), wide * 5000 / 64 + 1), "W.XB");
+    EXPECT_EQ(grid.page.columns(), wide);
+    EXPECT_EQ(static_cast<std::uint64_t>(grid.page.rows() - 1), OWN_PAGE_MAX_CELLS / wide);
+    ASSERT_EQ(grid.notes.size(), 1u);
+    EXPECT_EQ(grid.notes[0].kind, ArtNoteKind::taller_than_page);
+    EXPECT_EQ(grid.notes[0].value, 5000u);
+}

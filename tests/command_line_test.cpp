@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/art.h"
 #include "pty_support.h"
 #include "program/program.h"
 #include "test_support.h"
@@ -200,8 +201,9 @@ TEST(CommandLineTest, NoByteOfANameReachesTheTerminalRaw) {
     test_support::TempDir pack;
     const std::string evil = "evil\x1b]0;PWNED\x07\x1b[6n\xff\xc3\xa9.ans";
     const std::string shown = "evil?]0;PWNED??[6n?\xc3\xa9.ans";  // é is UTF-8 and stays
+    // Taller than the most rows a render draws, which it notes.
     std::string tall = "row";
-    for (int row = 2; row <= 1600; ++row) {
+    for (int row = 2; row <= OWN_PAGE_MAX_ROWS + 1; ++row) {
         tall += "\r\nrow";
     }
     pack.write(evil, tall);
@@ -211,7 +213,8 @@ TEST(CommandLineTest, NoByteOfANameReachesTheTerminalRaw) {
         std::string err;
     };
     const NameCase cases[] = {
-        {{"--render", evil, "-o", "/dev/null"}, 0, "packview: " + shown + ": 1600 rows; the page holds 1499, the rest is not drawn\n"},
+        {{"--render", evil, "-o", "/dev/null"}, 0, "packview: " + shown + ": " + std::to_string(OWN_PAGE_MAX_ROWS + 1) + " rows; the page holds " +
+                                                        std::to_string(OWN_PAGE_MAX_ROWS) + ", the rest is not drawn\n"},
         {{"--render", "gone-" + evil}, 2, "packview: gone-" + shown + ": No such file or directory\n"},
         {{"--info", "gone-" + evil}, 2, "packview: gone-" + shown + ": No such file or directory\n"},
         {{"--headless", "gone-" + evil}, 2, "packview: gone-" + shown + ": No such file or directory\n"},

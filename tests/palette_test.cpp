@@ -234,3 +234,74 @@ TEST_F(PaletteTest, BlackOutCalledDuringARetraceWaitsForTheNextOne) {
 }
 
 }  // namespace
+
+namespace {
+
+// The fade's loop as the ports make it: each entry read (index, three data bytes), changed and
+// written back (index, three data bytes).
+template <typename Change>
+void rewrite_through_ports(Machine& machine, Change change) {
+    for (int index = 0; index < DAC_ENTRIES; ++index) {
+        const auto dac_index = static_cast<std::uint8_t>(index);
+        machine.port_out(PORT_DAC_READ_INDEX, dac_index);
+        DacColour entry{};
+        entry.red = machine.port_in(PORT_DAC_DATA);
+        entry.green = machine.port_in(PORT_DAC_DATA);
+        entry.blue = machine.port_in(PORT_DAC_DATA);
+        const DacColour changed = change(dac_index, entry);
+        machine.port_out(PORT_DAC_WRITE_INDEX, dac_index);
+        machine.port_out(PORT_DAC_DATA, changed.red);
+        machine.port_out(PORT_DAC_DATA, changed.green);
+        machine.port_out(PORT_DAC_DATA, changed.blue);
+    }
+}
+
+// The machine's one operation for the loop leaves what the port accesses one by one leave: the
+// DAC, the machine time, the ports' positions and every frame presented with what it showed,
+// wherever in a frame the step begins (the unconnected port's accesses move the start).
+TEST(DacRewriteTest, OneOperationIsTheLoopOfPortAccessesWhereverAFrameFalls) {
+    const auto change = [](std::uint8_t index, DacColour entry) {
+        // up by one towards a target of its own, and a value past 6 bits that the port masks
+        const std::uint8_t target = static_cast<std::uint8_t>((index * 7) % 64);
+        if (entry.red < target) ++entry.red;
+        if (entry.green > 0) --entry.green;
+        entry.blue = static_cast<std::uint8_t>(entry.blue + (index % 3 == 0 ? 65 : 0));
+        return entry;
+    };
+    constexpr int FRAME_ACCESSES = 3600;  // a frame of 70 Hz is some 3571 accesses of 4 us
+    for (int offset = 0; offset < FRAME_ACCESSES; offset += 13) {
+        DacRecorder seen_bulk;
+        DacRecorder seen_ports;
+        Machine bulk;
+        Machine ports;
+        bulk.start(&seen_bulk);
+        ports.start(&seen_ports);
+        for (Machine* machine : {&bulk, &ports}) {
+            for (int access = 0; access < offset; ++access) {
+                machine->port_out(0x3C0, 0);
+            }
+            for (int step = 0; step < 3; ++step) {
+                if (machine == &bulk) {
+                    bulk.rewrite_dac_entries(change);
+                } else {
+                    rewrite_through_ports(ports, change);
+                }
+            }
+        }
+        ASSERT_EQ(bulk.machine_time_us(), ports.machine_time_us()) << offset;
+        ASSERT_TRUE(bulk.dac_table() == ports.dac_table()) << offset;
+        ASSERT_EQ(seen_bulk.samples.size(), seen_ports.samples.size()) << offset;
+        for (std::size_t i = 0; i < seen_bulk.samples.size(); ++i) {
+            ASSERT_EQ(seen_bulk.samples[i].frame, seen_ports.samples[i].frame) << offset;
+            ASSERT_EQ(seen_bulk.samples[i].time_us, seen_ports.samples[i].time_us) << offset;
+            ASSERT_TRUE(seen_bulk.samples[i].dac == seen_ports.samples[i].dac) << offset << ", frame " << i;
+        }
+        // The read and write positions: the next data bytes come from and go to the same places.
+        ASSERT_EQ(bulk.port_in(PORT_DAC_DATA), ports.port_in(PORT_DAC_DATA)) << offset;
+        bulk.port_out(PORT_DAC_DATA, 33);
+        ports.port_out(PORT_DAC_DATA, 33);
+        ASSERT_TRUE(bulk.dac_table() == ports.dac_table()) << offset;
+    }
+}
+
+}  // namespace

@@ -59,7 +59,7 @@ PageCourse page_course(std::span<const std::uint8_t> bytes) {
     begin_ansi_render(renderer, page);
     PageCourse course;
     for (const std::uint8_t& byte : bytes) {
-        const int before = renderer.writer.row;
+        const CursorRow before = renderer.writer.row;
         interpret_ansi_bytes(renderer, &byte, 1);
         course.went_up = course.went_up || renderer.writer.row < before;
     }

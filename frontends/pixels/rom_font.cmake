@@ -40,3 +40,32 @@ function(packview_font_checks_into_tests)
   endif()
 endfunction()
 cmake_language(DEFER CALL packview_font_checks_into_tests)
+
+# The packaged faces the art library draws a file's SAUCE font in (core/sauce_fonts): every
+# character of each, rasterised by fontc --faces into generated/packaged_fonts.cpp, part of the
+# art library. Each face is PACKAGE FILE.
+set(PACKVIEW_FACES
+  fonts-pc ${PACKVIEW_FONT_DIR}/Px_IBM_VGA8.ttf
+  fonts-pc ${PACKVIEW_FONT_DIR}/Px_IBM_EGA8.ttf
+  fonts-pc-extra ${PACKVIEW_FONT_DIR}/Px_IBM_BIOS.ttf)
+set(PACKVIEW_FACE_FILES)
+set(PACKVIEW_FACE_PACKAGE "")
+foreach(item ${PACKVIEW_FACES})
+  if(PACKVIEW_FACE_PACKAGE STREQUAL "")
+    set(PACKVIEW_FACE_PACKAGE ${item})
+  else()
+    if(NOT EXISTS ${item})
+      message(FATAL_ERROR "${item} is missing: install the Debian package ${PACKVIEW_FACE_PACKAGE}")
+    endif()
+    list(APPEND PACKVIEW_FACE_FILES ${item})
+    set(PACKVIEW_FACE_PACKAGE "")
+  endif()
+endforeach()
+set(PACKVIEW_FACES_GENERATED ${CMAKE_BINARY_DIR}/generated/packaged_fonts.cpp)
+add_custom_command(
+  OUTPUT ${PACKVIEW_FACES_GENERATED}
+  COMMAND fontc --faces ${PACKVIEW_FACES_GENERATED} ${PACKVIEW_FACES}
+  DEPENDS fontc ${PACKVIEW_FACE_FILES}
+  COMMENT "Rasterising the packaged PC fonts"
+  VERBATIM)
+target_sources(packview_core PRIVATE ${PACKVIEW_FACES_GENERATED})

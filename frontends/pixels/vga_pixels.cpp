@@ -20,6 +20,7 @@ int checked_dots(int dots) { return dots == 9 ? 9 : 8; }
 struct ScreenPicture {
     const std::uint8_t* cells;
     int rows;
+    int columns;
     const VgaFont* font;  // never null here
     bool bright_backgrounds;
     bool blink_visible;
@@ -113,7 +114,8 @@ void draw_glyph(const VgaFont& font, std::uint8_t character, int column, int row
 template <class Pixels>
 void draw_cell(const ScreenPicture& picture, int column, int row, int dots, std::uint8_t* out, std::size_t pitch,
                const Pixels& pixels) {
-    const std::uint8_t* cell = picture.cells + static_cast<std::size_t>(row) * ROW_BYTES + static_cast<std::size_t>(column) * CELL_BYTES;
+    const std::uint8_t* cell = picture.cells + (static_cast<std::size_t>(row) * static_cast<std::size_t>(picture.columns) +
+                                                static_cast<std::size_t>(column)) * CELL_BYTES;
     const std::uint8_t attribute = cell[1];
     const int background = picture.bright_backgrounds ? attribute >> 4 : (attribute >> 4) & 0x07;
     const bool hidden = !picture.bright_backgrounds && (attribute & ATTRIBUTE_BLINK_BIT) != 0 && !picture.blink_visible;
@@ -124,12 +126,12 @@ void draw_cell(const ScreenPicture& picture, int column, int row, int dots, std:
 // the units of `pixels`.
 template <class Pixels, class Colour>
 void draw_cells_given(const std::uint8_t* cells, int rows, int dots, const VgaFont* font, const Colour* colours, std::uint8_t* out,
-                      std::size_t pitch, const Pixels& pixels) {
+                      std::size_t pitch, const Pixels& pixels, int columns) {
     dots = checked_dots(dots);
     const VgaFont& shown = font != nullptr ? *font : rom_font(dots);
     for (int row = 0; row < rows; ++row) {
-        for (int column = 0; column < SCREEN_COLUMNS; ++column) {
-            const std::size_t at = static_cast<std::size_t>(row) * SCREEN_COLUMNS + static_cast<std::size_t>(column);
+        for (int column = 0; column < columns; ++column) {
+            const std::size_t at = static_cast<std::size_t>(row) * static_cast<std::size_t>(columns) + static_cast<std::size_t>(column);
             draw_glyph(shown, cells[at * CELL_BYTES], column, row, dots, out, pitch, pixels, static_cast<int>(colours[2 * at]),
                        static_cast<int>(colours[2 * at + 1]), false);
         }
@@ -160,15 +162,15 @@ void draw_cursor(const DisplayFrame& frame, int dots, std::uint8_t* out, std::si
 template <class Pixels>
 void draw_picture(const ScreenPicture& picture, int dots, std::uint8_t* out, std::size_t pitch, const Pixels& pixels) {
     for (int row = 0; row < picture.rows; ++row) {
-        for (int column = 0; column < SCREEN_COLUMNS; ++column) {
+        for (int column = 0; column < picture.columns; ++column) {
             draw_cell(picture, column, row, dots, out, pitch, pixels);
         }
     }
 }
 
-RgbImage blank_image(int rows, int dots) {
+RgbImage blank_image(int rows, int dots, int columns) {
     RgbImage image;
-    image.width = text_pixel_width(dots);
+    image.width = text_pixel_width(dots, columns);
     image.height = text_pixel_height(rows);
     image.rgb.assign(static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * RGB_BYTES, 0);
     return image;
@@ -187,7 +189,7 @@ AttributePalette attribute_palette(const DacTable& dac) {
     return palette;
 }
 
-int text_pixel_width(int dots) { return SCREEN_COLUMNS * checked_dots(dots); }
+int text_pixel_width(int dots, int columns) { return columns * checked_dots(dots); }
 
 int text_pixel_height(int rows) { return rows * PIXEL_CELL_HEIGHT; }
 
@@ -223,7 +225,7 @@ bool cursor_scan_lines(std::uint16_t shape, int& first, int& last) {
 
 void draw_display_frame(const DisplayFrame& frame, int dots, std::uint8_t* out, std::size_t pitch) {
     dots = checked_dots(dots);
-    const ScreenPicture picture{frame.cells, SCREEN_ROWS, frame.font != nullptr ? frame.font : &rom_font(dots),
+    const ScreenPicture picture{frame.cells, SCREEN_ROWS, SCREEN_COLUMNS, frame.font != nullptr ? frame.font : &rom_font(dots),
                                 frame.bright_backgrounds, frame.blink_visible};
     const AttributePalette palette = attribute_palette(*frame.dac);
     const RgbPixels pixels{palette};
@@ -239,7 +241,7 @@ void draw_display_cells(const DisplayFrame& frame, int dots, std::uint8_t* out, 
     if (row < 1 || row > SCREEN_ROWS || first_column > last_column) {
         return;
     }
-    const ScreenPicture picture{frame.cells, SCREEN_ROWS, frame.font != nullptr ? frame.font : &rom_font(dots),
+    const ScreenPicture picture{frame.cells, SCREEN_ROWS, SCREEN_COLUMNS, frame.font != nullptr ? frame.font : &rom_font(dots),
                                 frame.bright_backgrounds, frame.blink_visible};
     const AttributePalette palette = attribute_palette(*frame.dac);
     const RgbPixels pixels{palette};
@@ -252,34 +254,34 @@ void draw_display_cells(const DisplayFrame& frame, int dots, std::uint8_t* out, 
 }
 
 RgbImage display_frame_image(const DisplayFrame& frame, int dots) {
-    RgbImage image = blank_image(SCREEN_ROWS, dots);
+    RgbImage image = blank_image(SCREEN_ROWS, dots, SCREEN_COLUMNS);
     draw_display_frame(frame, dots, image.rgb.data(), static_cast<std::size_t>(image.width) * RGB_BYTES);
     return image;
 }
 
 RgbImage page_image(const std::uint8_t* cells, int rows, bool bright_backgrounds, int dots, const VgaFont* font,
-                    const DacTable* dac) {
+                    const DacTable* dac, int columns) {
     dots = checked_dots(dots);
-    RgbImage image = blank_image(rows, dots);
-    const ScreenPicture picture{cells, rows, font != nullptr ? font : &rom_font(dots), bright_backgrounds, true};
+    RgbImage image = blank_image(rows, dots, columns);
+    const ScreenPicture picture{cells, rows, columns, font != nullptr ? font : &rom_font(dots), bright_backgrounds, true};
     const AttributePalette palette = attribute_palette(dac != nullptr ? *dac : POWER_ON_DAC);
     draw_picture(picture, dots, image.rgb.data(), static_cast<std::size_t>(image.width) * RGB_BYTES, RgbPixels{palette});
     return image;
 }
 
 void draw_page_colours(const std::uint8_t* cells, int rows, bool bright_backgrounds, int dots, const VgaFont* font,
-                       std::uint8_t* out, std::size_t pitch) {
+                       std::uint8_t* out, std::size_t pitch, int columns) {
     dots = checked_dots(dots);
-    const ScreenPicture picture{cells, rows, font != nullptr ? font : &rom_font(dots), bright_backgrounds, true};
+    const ScreenPicture picture{cells, rows, columns, font != nullptr ? font : &rom_font(dots), bright_backgrounds, true};
     draw_picture(picture, dots, out, pitch, ColourPixels{});
 }
 
 void draw_cells_in_colours(const std::uint8_t* cells, int rows, int dots, const VgaFont* font, const std::uint8_t* colours,
-                           std::uint8_t* out, std::size_t pitch) {
-    draw_cells_given(cells, rows, dots, font, colours, out, pitch, ColourPixels{});
+                           std::uint8_t* out, std::size_t pitch, int columns) {
+    draw_cells_given(cells, rows, dots, font, colours, out, pitch, ColourPixels{}, columns);
 }
 
 void draw_cells_in_rgb(const std::uint8_t* cells, int rows, int dots, const VgaFont* font, const std::uint32_t* colours,
-                       std::uint8_t* out, std::size_t pitch) {
-    draw_cells_given(cells, rows, dots, font, colours, out, pitch, DirectRgbPixels{});
+                       std::uint8_t* out, std::size_t pitch, int columns) {
+    draw_cells_given(cells, rows, dots, font, colours, out, pitch, DirectRgbPixels{}, columns);
 }

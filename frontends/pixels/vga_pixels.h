@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "core/palette.h"
+#include "core/screen_cell.h"
 #include "machine/host.h"
 #include "machine/vga_font.h"
 #include "machine/vga_ports.h"
@@ -37,8 +38,8 @@ struct RgbImage {
     std::vector<std::uint8_t> rgb;  // width * height * RGB_BYTES
 };
 
-// Pixels across a screen row of 80 cells at `dots` (8 or 9) a column: 640 or 720.
-int text_pixel_width(int dots);
+// Pixels across a row of `columns` cells at `dots` (8 or 9) a column: 640 or 720 for 80.
+int text_pixel_width(int dots, int columns = SCREEN_COLUMNS);
 // Pixels down `rows` text rows: 16 each.
 int text_pixel_height(int rows);
 
@@ -61,22 +62,22 @@ RgbImage display_frame_image(const DisplayFrame& frame, int dots);
 void draw_display_cells(const DisplayFrame& frame, int dots, std::uint8_t* out, std::size_t pitch, int row,
                         int first_column, int last_column);
 
-// A page of `rows` rows of 80 cells (row-major, 160 bytes a row) as a still picture: no cursor,
-// blinking cells shown (the non-blink phase) unless bright_backgrounds, `font` or the ROM font,
-// `dac` or the power-on DAC when null.
+// A page of `rows` rows of `columns` cells (row-major, 2 bytes a cell) as a still picture: no
+// cursor, blinking cells shown (the non-blink phase) unless bright_backgrounds, `font` or the ROM
+// font, `dac` or the power-on DAC when null.
 RgbImage page_image(const std::uint8_t* cells, int rows, bool bright_backgrounds, int dots,
-                    const VgaFont* font = nullptr, const DacTable* dac = nullptr);
+                    const VgaFont* font = nullptr, const DacTable* dac = nullptr, int columns = SCREEN_COLUMNS);
 
 // The same picture as colour numbers, text row by text row: `rows` rows of cells from `cells` on,
-// drawn into `out` as rows*16 pixel rows of text_pixel_width(dots) bytes, each `pitch` after the
-// one above. The colours are attribute_palette(dac) of the page's DAC.
+// drawn into `out` as rows*16 pixel rows of text_pixel_width(dots, columns) bytes, each `pitch`
+// after the one above. The colours are attribute_palette(dac) of the page's DAC.
 void draw_page_colours(const std::uint8_t* cells, int rows, bool bright_backgrounds, int dots, const VgaFont* font,
-                       std::uint8_t* out, std::size_t pitch);
+                       std::uint8_t* out, std::size_t pitch, int columns = SCREEN_COLUMNS);
 
 // The same page's glyphs in colours given cell by cell rather than by the attributes (art of 24-bit
 // colours): `colours` holds two a cell, row after row, its foreground and then its background.
 // As colour numbers below 256, one byte a pixel, or as colours 0xRRGGBB drawn as RGB pixels.
 void draw_cells_in_colours(const std::uint8_t* cells, int rows, int dots, const VgaFont* font, const std::uint8_t* colours,
-                           std::uint8_t* out, std::size_t pitch);
+                           std::uint8_t* out, std::size_t pitch, int columns = SCREEN_COLUMNS);
 void draw_cells_in_rgb(const std::uint8_t* cells, int rows, int dots, const VgaFont* font, const std::uint32_t* colours,
-                       std::uint8_t* out, std::size_t pitch);
+                       std::uint8_t* out, std::size_t pitch, int columns = SCREEN_COLUMNS);

@@ -6,11 +6,16 @@
 #include <cstdint>
 #include <string>
 
+#include "core/code_pages.h"
+#include "core/screen_cell.h"
 #include "frontends/terminal/terminal_encoder.h"
 
-// `rows` rows of 80 cells from `cells` (character and attribute bytes, as in video_text); the
-// attribute's bit 7 is a bright background. Each row ends with ESC[0m and a line feed.
-std::string encode_text_rows(const std::uint8_t* cells, int rows, const DacTable& dac, ColourMode mode);
+// `rows` rows of `columns` cells from `cells` (character and attribute bytes, as in video_text);
+// the attribute's bit 7 is a bright background. Each row ends with ESC[0m and a line feed. The
+// characters are in `code_page` (core/code_pages; a byte it has no character for is a space).
+std::string encode_text_rows(const std::uint8_t* cells, int rows, const DacTable& dac, ColourMode mode,
+                             int columns = SCREEN_COLUMNS, int code_page = CODE_PAGE_437);
 // The same with each cell in colours of its own: `colours` holds each cell's foreground and
 // background as 0xRRGGBB, two a cell, row after row (an Art's cell_colours).
-std::string encode_text_rows_in_colours(const std::uint8_t* cells, int rows, const std::uint32_t* colours, ColourMode mode);
+std::string encode_text_rows_in_colours(const std::uint8_t* cells, int rows, const std::uint32_t* colours, ColourMode mode,
+                                        int columns = SCREEN_COLUMNS, int code_page = CODE_PAGE_437);
