@@ -64,6 +64,7 @@ struct Session {
     // shown. `note` is what to tell the user of the pack (what an archive left out).
     int open_pack_of(const CommandLine& line, std::string& note) {
         program.set_catalogue_match(line.match);
+        program.set_font_override(line.font);
         PackOpening pack = open_pack(line.pack_directory, art_file_patterns());
         if (pack.refusal != PackOpening::Refusal::none) {
             return fail(pack.error, pack.refusal == PackOpening::Refusal::not_art ? NOT_ART : SESSION_SETUP_FAILURE);

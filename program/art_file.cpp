@@ -30,12 +30,13 @@ Art read_art_file(Machine& machine, std::string_view name) {
     return art;
 }
 
-std::optional<Art> read_art_look(Machine& machine, std::string_view name) {
+std::optional<Art> read_art_look(Machine& machine, std::string_view name, std::string_view font) {
     if (always_ansi(name)) {
         return std::nullopt;
     }
     OpenPackFile file(machine, name);
-    const ArtKind kind = read_art_kind(file.source(), name);
+    ArtKind kind = read_art_kind(file.source(), name);
+    kind.font = std::string(font);
     file.stop_on(kind.error);
     std::optional<Art> art;
     // ANSI text's look is its colours past the sixteen (and its record's font): read it all.

@@ -29,4 +29,5 @@ Art read_art_file(Machine& machine, std::string_view name);
 
 // The file's art, for the palette and font it brings; nothing for a format that brings none (and
 // no file operation for a LIT file).
-std::optional<Art> read_art_look(Machine& machine, std::string_view name);
+// `font` (--font) names the font in place of the record's.
+std::optional<Art> read_art_look(Machine& machine, std::string_view name, std::string_view font = {});

@@ -5,7 +5,7 @@ void Program::show_own_look(std::string_view name) {
     if (always_ansi(name) || machine_.locate_file(name).empty()) {
         return;
     }
-    if (const std::optional<Art> art = read_art_look(machine_, name)) {
+    if (const std::optional<Art> art = read_art_look(machine_, name, font_override_)) {
         apply_art_look(*art);
     }
 }

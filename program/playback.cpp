@@ -110,7 +110,7 @@ void PlaybackProgram::run_playback() {
     }
     const std::string name = program_.entry_names[1];
     OpenPackFile file(machine_, name);
-    ArtPlayback playback(file.source(), name);
+    ArtPlayback playback(file.source(), name, program_.font_override());
     file.stop_on(playback.error());
     apply_look(playback.art());
     bool playing = true;

@@ -42,6 +42,9 @@ public:
     // Wildcards, comma-separated ("*.ANS,*.ICE"), for the files to list, matched against each
     // file's long name and its alias (program/name_match.h); "" for the pack's own.
     void set_catalogue_match(std::string_view patterns) { catalogue_match_ = std::string(patterns); }
+    // The font every viewed file is drawn in (--font), in place of its record's; "" for each its own.
+    void set_font_override(std::string_view font) { font_override_ = std::string(font); }
+    const std::string& font_override() const { return font_override_; }
     // Whether the patterns choose any file of the pack.
     bool match_chooses_any(std::string_view patterns);
     void empty_catalogue();
@@ -123,6 +126,7 @@ private:
 
     Machine& machine_;
     std::string catalogue_match_;
+    std::string font_override_;
     DacTable viewing_palette_{};
     std::vector<ViewingNote> viewing_notes_;
     bool fade_to_viewing_palette_ = false;

@@ -333,4 +333,37 @@ TEST(ArtLookViewingTest, LitAndMissingFilesAreNotOpened) {
     EXPECT_EQ(machine.user_font(), nullptr);
 }
 
+// A file's SAUCE font goes into the character generator while it is viewed, --font in its place;
+// a LIT file is shown as the system showed it, in the ROM font.
+TEST(ArtLookViewingTest, SauceFontIsLoadedForTheViewingButNotForALitFile) {
+    Machine machine;
+    Program program(machine);
+    program.save_palette();
+    test_support::TempDir pack;
+    SauceFields fields;
+    fields.font = "IBM VGA50";
+    pack.write("FIFTY.ANS", with_sauce("text", fields));
+    pack.write("FIFTY.LIT", with_sauce("text", fields));
+    test_support::use_folder_pack(machine, pack.path());
+
+    program.show_own_look("FIFTY.ANS");
+    ASSERT_NE(machine.user_font(), nullptr);
+    EXPECT_EQ(machine.user_font()->height, 8);
+    program.restore_found_look();
+    EXPECT_EQ(machine.user_font(), nullptr);
+
+    program.set_font_override("IBM EGA");
+    program.show_own_look("FIFTY.ANS");
+    ASSERT_NE(machine.user_font(), nullptr);
+    EXPECT_EQ(machine.user_font()->height, 14);
+    program.restore_found_look();
+    program.set_font_override("vga");
+    program.show_own_look("FIFTY.ANS");
+    EXPECT_EQ(machine.user_font(), nullptr);
+
+    program.set_font_override("");
+    program.show_own_look("FIFTY.LIT");
+    EXPECT_EQ(machine.user_font(), nullptr);
+}
+
 }  // namespace

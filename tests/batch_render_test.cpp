@@ -473,7 +473,13 @@ TEST(BatchRenderTest, OutputsAreFlushedToDiskOnlyWithSync) {
         ASSERT_EQ(run.status, 0) << run.err;
         const std::string calls = test_support::read_host_file(trace);
         EXPECT_EQ(count(calls, "fsync") + count(calls, "fdatasync"), c.syncs) << c.arguments.back() << ":\n" << calls;
-        EXPECT_EQ(count(calls, "readlink"), 0u) << calls;
+        // The sanitizers' runtime reads its own executable's link once at start; no file is asked.
+        std::size_t own_executable = 0;
+        for (std::size_t at = calls.find("readlink(\"/proc/self/exe\""); at != std::string::npos;
+             at = calls.find("readlink(\"/proc/self/exe\"", at + 1)) {
+            ++own_executable;
+        }
+        EXPECT_EQ(count(calls, "readlink") - own_executable, 0u) << calls;
         EXPECT_TRUE(fs::is_regular_file(c.arguments[3] == folder ? directory / "out" / "sub" / "DOG.LIT.png" : fs::path(file)));
     }
 }

@@ -4,17 +4,26 @@
 # file beside the including one; a file under no row, or a row's folder that no longer exists, is
 # an error too. Angle includes are the system's, except in a row that says "standard library":
 # there only the C++ standard library's headers (no ".h", no folder) and those the row names.
-# Run as: cmake -DSOURCE_DIR=<top of the tree> -P layering_check.cmake
-# Prints every include that breaks the table and fails when there is one.
+# With -DLINKS=FILE (the build's libraries and what each links) the libraries are held to the same
+# table, and to no cycle.
+# Run as: cmake -DSOURCE_DIR=<top of the tree> [-DLINKS=FILE] -P layering_check.cmake
+# Prints every include or link that breaks the table and fails when there is one.
 
 cmake_policy(SET CMP0057 NEW)  # if(... IN_LIST ...)
+cmake_policy(SET CMP0009 NEW)  # GLOB_RECURSE does not follow links (build folders link to core/)
 
 if(NOT SOURCE_DIR)
   message(FATAL_ERROR "layering_check: SOURCE_DIR is not set")
 endif()
 
 # The table: lines "| `FOLDER/` | `A/`, `B/` ... |" between the section's heading and the next.
+# A map left with a merge's conflict markers holds two versions: it is no map.
 file(STRINGS "${SOURCE_DIR}/ARCHITECTURE.md" lines)
+foreach(line IN LISTS lines)
+  if(line MATCHES "^(<<<<<<<|>>>>>>>|=======)( |$)")
+    message(FATAL_ERROR "layering_check: ARCHITECTURE.md holds a merge's conflict marker: ${line}")
+  endif()
+endforeach()
 set(in_table FALSE)
 set(layers "")
 foreach(line IN LISTS lines)
@@ -107,11 +116,76 @@ foreach(layer IN LISTS layers)
   endif()
 endforeach()
 
+# The libraries' links (LINKS: lines "LIBRARY=LINKED,LINKED,..." that the build writes): the
+# library of a layer is named packview_FOLDER and links only the libraries of the layers its files
+# may include, and no library reaches itself through the ones it links.
+set(libraries "")
+if(LINKS)
+  file(STRINGS "${LINKS}" link_lines)
+  foreach(line IN LISTS link_lines)
+    if(NOT line MATCHES "^([^=]+)=(.*)$")
+      continue()
+    endif()
+    set(library "${CMAKE_MATCH_1}")
+    string(REPLACE "," ";" linked "${CMAKE_MATCH_2}")
+    list(FILTER linked INCLUDE REGEX "^packview_")
+    list(APPEND libraries "${library}")
+    set(links_${library} "${linked}")
+  endforeach()
+  if(NOT libraries)
+    message(FATAL_ERROR "layering_check: no libraries in ${LINKS}")
+  endif()
+  foreach(library IN LISTS libraries)
+    string(REGEX REPLACE "^packview_" "" folder "${library}")
+    if(NOT "${folder}/" IN_LIST layers)
+      continue()
+    endif()
+    string(MAKE_C_IDENTIFIER "${folder}/" key)
+    foreach(linked IN LISTS links_${library})
+      string(REGEX REPLACE "^packview_" "" linked_folder "${linked}")
+      if("${linked_folder}/" IN_LIST layers AND
+         (linked_folder STREQUAL folder OR NOT linked_folder MATCHES "^(${allowed_${key}})$"))
+        message(STATUS "${library} links ${linked}: ${folder}/ may not include ${linked_folder}/")
+        math(EXPR broken "${broken} + 1")
+      endif()
+    endforeach()
+  endforeach()
+  # Libraries that link none of those left, and then those that none of those left links, are
+  # taken away until none can be: what stays is in a cycle.
+  set(left "${libraries}")
+  set(taken TRUE)
+  while(taken)
+    set(taken FALSE)
+    set(linked_by_left "")
+    foreach(library IN LISTS left)
+      list(APPEND linked_by_left ${links_${library}})
+    endforeach()
+    foreach(library IN LISTS left)
+      set(links_left FALSE)
+      foreach(linked IN LISTS links_${library})
+        if(linked IN_LIST left)
+          set(links_left TRUE)
+        endif()
+      endforeach()
+      if(NOT links_left OR NOT library IN_LIST linked_by_left)
+        list(REMOVE_ITEM left "${library}")
+        set(taken TRUE)
+      endif()
+    endforeach()
+  endwhile()
+  if(left)
+    list(JOIN left ", " cycle)
+    message(STATUS "libraries linked in a cycle: ${cycle}")
+    math(EXPR broken "${broken} + 1")
+  endif()
+endif()
+
 if(checked EQUAL 0)
   message(FATAL_ERROR "layering_check: no source files found under ${SOURCE_DIR}")
 endif()
 if(broken GREATER 0)
-  message(FATAL_ERROR "layering_check: ${broken} include(s) or file(s) outside the table")
+  message(FATAL_ERROR "layering_check: ${broken} include(s), file(s) or link(s) outside the table")
 endif()
 
-message(STATUS "layering_check: ${checked} files keep to the table of allowed includes")
+list(LENGTH libraries library_count)
+message(STATUS "layering_check: ${checked} files and ${library_count} libraries keep to the table of allowed includes")
