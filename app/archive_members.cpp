@@ -47,7 +47,8 @@ bool same_file(const ArchiveIdentity& a, const ArchiveIdentity& b) {
 
 }  // namespace
 
-bool list_archive_members(const std::string& archive, ArchiveMembers& listed, std::string& reason) {
+bool list_archive_members(const std::string& archive, ArchiveMembers& listed, std::string& reason,
+                          const ArchiveLimits& limits) {
     listed = ArchiveMembers{};
     const ArchiveLibrary* library = archive_library(reason);
     if (library == nullptr) {
@@ -61,7 +62,7 @@ bool list_archive_members(const std::string& archive, ArchiveMembers& listed, st
     // Read through in a child process within the bounds a pack keeps to (memory, bytes decoded,
     // time): whatever the archive's headers claim, reading it here again then needs no more than
     // that reading was granted.
-    ArchiveListing listing = list_archive_bounded(*library, file, ArchiveLimits{});
+    ArchiveListing listing = list_archive_bounded(*library, file, limits);
     if (listing.outcome != ArchiveListing::Outcome::listed) {
         reason = listing.outcome == ArchiveListing::Outcome::not_an_archive ? "not an archive" : listing.reason;
         return false;

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "machine/archive_listing.h"
+
 // The most bytes of one member that are read into memory to be rendered.
 inline constexpr std::uint64_t ARCHIVE_MEMBER_BYTES_MAX = std::uint64_t{64} << 20;
 
@@ -39,9 +41,11 @@ struct ArchiveMembers {
     ArchiveIdentity identity;
 };
 
-// The archive's members. False with reason set when it cannot be read at all (not an archive,
-// nothing in it readable, out of the bounds before its first member).
-bool list_archive_members(const std::string& archive, ArchiveMembers& listed, std::string& reason);
+// The archive's members, read within `limits` (a pack's, in a child process). False with reason
+// set when it cannot be read at all (not an archive, nothing in it readable, out of the bounds
+// before its first member).
+bool list_archive_members(const std::string& archive, ArchiveMembers& listed, std::string& reason,
+                          const ArchiveLimits& limits = {});
 
 // Reads the archive through once, handing each listed member (numbered as listed, from 0) to
 // take with its bytes, or with `error` set when that member cannot be read whole (a member longer

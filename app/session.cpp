@@ -116,10 +116,17 @@ struct Session {
         }
     }
 
-    // After a run whose catalogue was empty (a folder or an archive without art), a line that
-    // says so and what was looked for; the run's exit code, or OUTPUT_FAILURE_STATUS when the
+    // After a run, where it stays readable: the files beyond the menu's capacity, when there
+    // were; or, when the catalogue was empty (a folder or an archive without art), a line that
+    // says so and what was looked for. The run's exit code, or OUTPUT_FAILURE_STATUS when the
     // line cannot be written.
     int note_empty_pack(const CommandLine& line, int code) const {
+        if (const std::uint64_t left_out = program.catalogue_left_out(); left_out != 0) {
+            const bool noted = report(shown_pack(line) + ": left out " + std::to_string(left_out) +
+                                      (left_out == 1 ? " file" : " files") + " (the menu holds " +
+                                      std::to_string(CATALOGUE_CAPACITY) + ")");
+            return noted || code != 0 ? code : OUTPUT_FAILURE_STATUS;
+        }
         if (program.entry_count > 0) {
             return code;
         }

@@ -105,7 +105,7 @@ public:
         std::vector<PackFile> files;
         files.reserve(members_->size());
         for (std::size_t i = 0; i < members_->size(); ++i) {
-            files.push_back({(*members_)[i].name, i});
+            files.push_back({(*members_)[i].name, i, (*members_)[i].path});
         }
         return files;
     }

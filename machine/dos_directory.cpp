@@ -186,7 +186,7 @@ void DosDirectory::read(PackSource& source) {
     by_dos_name.clear();
     for (PackFile& file : source.list_files()) {
         std::string key = upper_case(file.name);
-        entries.push_back({std::move(file.name), file.member, {}, std::move(key)});
+        entries.push_back({std::move(file.name), file.member, {}, std::move(key), std::move(file.path)});
     }
     sort_directory(entries);
     // A valid 8.3 name is its own DOS name, upper-cased: its sort key. Entries of one key are
@@ -236,10 +236,10 @@ std::uint8_t DosDirectory::next_match() {
 PackFile DosDirectory::pack_file_for(std::string_view dos_name) const {
     const auto found = by_dos_name.find(upper_case(dos_name));
     if (found == by_dos_name.end()) {
-        return {std::string(dos_name), ANY_MEMBER};
+        return {std::string(dos_name), ANY_MEMBER, {}};
     }
     const DirectoryEntry& entry = entries[found->second];
-    return {entry.host_name, entry.member};
+    return {entry.host_name, entry.member, entry.path};
 }
 
 std::uint8_t Machine::dir_search_first(std::string_view pattern, std::uint8_t /*attribute: ordinary files only*/) {

@@ -21,6 +21,7 @@ struct DirectoryEntry {
     std::size_t member = ANY_MEMBER;
     std::string dos_name;
     std::string sort_key;  // the host name upper-cased
+    std::string path;      // where it is in the pack, "" at the top
 };
 
 // The emulated disk's directory: the regular, non-hidden files of the pack sorted by name with

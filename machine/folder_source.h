@@ -2,6 +2,7 @@
 // folder whatever the process's current directory is or becomes.
 #pragma once
 #include <string>
+#include <vector>
 
 #include "machine/pack_source.h"
 
@@ -19,6 +20,11 @@ public:
     std::unique_ptr<PackReader> open(const PackFile& file, std::uint8_t& error) override;
 
 private:
+    // The name a file is opened by under the folder: its path for a sub-folder's file of the
+    // last listing, its name at the top; "" when there is none.
+    std::string relative_path(const PackFile& file) const;
+
     int folder_fd_;
     std::string only_file_;
+    std::vector<std::string> deep_paths_;  // the sub-folders' files of the last listing, by member
 };

@@ -14,6 +14,7 @@ inline constexpr std::size_t ANY_MEMBER = static_cast<std::size_t>(-1);
 struct PackFile {
     std::string name;  // a host file name, or a member's base name
     std::size_t member = ANY_MEMBER;
+    std::string path;  // where it is in the pack ("group1/X.ANS"); "" for a file at its top
 };
 
 // One open file.
@@ -30,7 +31,9 @@ public:
 class PackSource {
 public:
     virtual ~PackSource() = default;
-    // The regular, non-hidden files, in no particular order.
+    // The regular, non-hidden files, in no particular order: an archive's at any depth; a
+    // folder's at its top when a LIT file is there (the pack as the program knows it), else at
+    // any depth, its sub-folders' files told apart by `member`.
     virtual std::vector<PackFile> list_files() = 0;
     // Whether the file is there and is no directory (what DOS function 4300h finds).
     virtual bool locate(const PackFile& file) = 0;

@@ -23,17 +23,23 @@ constexpr std::string_view EVERY_FILE = "*.*";
 
 }  // namespace
 
-// The files the --match patterns choose, by long name or alias, in directory order; at most
-// `limit` of them.
+// The files the --match patterns choose, by long name, path in the pack or alias, in directory
+// order; at most `limit` of them kept, the further ones counted in catalogue_left_out_.
 int Program::scan_chosen(std::string_view patterns, int limit, bool keep) {
     int n = 0;
+    catalogue_left_out_ = 0;
     std::uint8_t code = machine_.dir_search_first(EVERY_FILE, ATTRIBUTE_ARCHIVE);
-    while (code == 0 && n < limit) {
+    while (code == 0 && (keep || n < limit)) {
         const std::string& alias = machine_.dir_search_found_name();
-        if (patterns_choose(patterns, machine_.pack_file_for(alias).name, alias)) {
-            ++n;
-            if (keep) {
-                entry_names[static_cast<std::size_t>(n)] = keep_first(alias, NAME_FIELD_MAX);
+        const PackFile file = machine_.pack_file_for(alias);
+        if (patterns_choose(patterns, file.name, alias) || (!file.path.empty() && patterns_choose(patterns, file.path, alias))) {
+            if (n == limit) {
+                ++catalogue_left_out_;
+            } else {
+                ++n;
+                if (keep) {
+                    entry_names[static_cast<std::size_t>(n)] = keep_first(alias, NAME_FIELD_MAX);
+                }
             }
         }
         code = machine_.dir_search_next();
@@ -43,11 +49,16 @@ int Program::scan_chosen(std::string_view patterns, int limit, bool keep) {
 
 void Program::scan_for(std::string_view patterns) {
     int n = 0;
+    catalogue_left_out_ = 0;
     std::uint8_t code = machine_.dir_search_first(patterns, ATTRIBUTE_ARCHIVE);
-    // Further files beyond the tables' capacity are left out.
-    while (code == 0 && n < CATALOGUE_CAPACITY) {
-        ++n;
-        entry_names[static_cast<std::size_t>(n)] = keep_first(machine_.dir_search_found_name(), NAME_FIELD_MAX);
+    // Further files beyond the tables' capacity are left out, and counted.
+    while (code == 0) {
+        if (n == CATALOGUE_CAPACITY) {
+            ++catalogue_left_out_;
+        } else {
+            ++n;
+            entry_names[static_cast<std::size_t>(n)] = keep_first(machine_.dir_search_found_name(), NAME_FIELD_MAX);
+        }
         code = machine_.dir_search_next();
     }
     entry_count = static_cast<std::int16_t>(n);

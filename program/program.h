@@ -49,6 +49,8 @@ public:
     bool match_chooses_any(std::string_view patterns);
     void empty_catalogue();
     void scan_catalogue();
+    // The files the last scan found beyond the catalogue's CATALOGUE_CAPACITY.
+    std::uint64_t catalogue_left_out() const { return catalogue_left_out_; }
     void read_sauce_labels();
 
     // ---- The menu (menu.cpp)
@@ -126,6 +128,7 @@ private:
 
     Machine& machine_;
     std::string catalogue_match_;
+    std::uint64_t catalogue_left_out_ = 0;
     std::string font_override_;
     DacTable viewing_palette_{};
     std::vector<ViewingNote> viewing_notes_;

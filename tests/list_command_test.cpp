@@ -2,6 +2,8 @@
 // with its aliases, each file's size, kind, extent and SAUCE fields, as text and as JSON.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -158,6 +160,61 @@ TEST(ListCommandTest, EmptyPacksHostileNamesAndTheCurrentFolder) {
     const test_support::RunResult bidi = run_packview({"--list"}, reordering.path());
     ASSERT_EQ(bidi.status, 0) << bidi.err;
     EXPECT_EQ(bidi.out, "A___SN~1.ANS  a?SNA.exe?b?.ans  3  ANSI text  80x1\n");
+}
+
+// A folder without LIT files of its own is read as an archive is: its sub-folders' files too
+// (hidden ones and linked folders left out), --match choosing by the path in the pack as well.
+// A folder with LIT files is the pack the program knows: those alone.
+TEST(ListCommandTest, FolderPacksAreReadAsArchivesAre) {
+    TempDir pack;
+    pack.make_directory("group1");
+    pack.make_directory("group2");
+    pack.make_directory("group2/deeper");
+    pack.make_directory(".hidden");
+    pack.write("group1/A.ANS", "a");
+    pack.write("group2/deeper/B.ANS", "b");
+    pack.write(".hidden/H.ANS", "h");
+    pack.write("README.TXT", "r");
+    TempDir elsewhere;
+    elsewhere.write("OUT.ANS", "outside");
+    std::filesystem::create_symlink(elsewhere.path(), pack / "linked");
+    const auto names = [](const std::string& out) {
+        std::vector<std::string> found;
+        for (std::size_t start = 0; start < out.size();) {
+            const std::size_t end = out.find('\n', start);
+            found.push_back(out.substr(start, out.find(' ', start) - start));
+            start = end == std::string::npos ? out.size() : end + 1;
+        }
+        return found;
+    };
+    const test_support::RunResult all = run_packview({"--list", pack.path().string()});
+    ASSERT_EQ(all.status, 0) << all.err;
+    EXPECT_EQ(names(all.out), (std::vector<std::string>{"A.ANS", "B.ANS", "README.TXT"}));
+    const test_support::RunResult chosen = run_packview({"--list", pack.path().string(), "--match", "group2/*"});
+    ASSERT_EQ(chosen.status, 0) << chosen.err;
+    EXPECT_EQ(names(chosen.out), std::vector<std::string>{"B.ANS"});
+
+    pack.write("TOP.LIT", "lit");
+    const test_support::RunResult lit = run_packview({"--list", pack.path().string()});
+    ASSERT_EQ(lit.status, 0) << lit.err;
+    EXPECT_EQ(names(lit.out), std::vector<std::string>{"TOP.LIT"});
+}
+
+// Past the menu's 400 entries, the files left out are said, in --list and after the viewer.
+TEST(ListCommandTest, FilesBeyondTheMenuAreSaid) {
+    TempDir pack;
+    for (int i = 0; i < 403; ++i) {
+        pack.write("F" + std::to_string(i) + ".ANS", "x");
+    }
+    const test_support::RunResult list = run_packview({"--list", pack.path().string()});
+    ASSERT_EQ(list.status, 0) << list.err;
+    EXPECT_EQ(std::count(list.out.begin(), list.out.end(), '\n'), 400);
+    EXPECT_EQ(list.err, "packview: " + pack.path().string() + ": left out 3 files (the menu holds 400)\n");
+    TempDir shots;
+    const test_support::RunResult viewer =
+        run_packview({"--headless", "--keys", "esc", "--snapshots", shots.path().string(), pack.path().string()});
+    EXPECT_NE(viewer.err.find("packview: " + pack.path().string() + ": left out 3 files (the menu holds 400)\n"), std::string::npos)
+        << viewer.err;
 }
 
 TEST(ListCommandTest, UsageErrors) {
