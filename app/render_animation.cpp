@@ -40,7 +40,7 @@ struct Look {
 class FrameDrawer {
 public:
     FrameDrawer(const Art& art, int font_width)
-        : art_(art), font_width_(font_width), font_(art_font(art)), width_(text_pixel_width(font_width)),
+        : bright_(renders_bright_backgrounds(art)), font_width_(font_width), font_(art_font(art)), width_(text_pixel_width(font_width)),
           height_(text_pixel_height(SCREEN_ROWS)), pixels_(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_)) {}
 
     int width() const { return width_; }
@@ -50,14 +50,14 @@ public:
     // The look drawn into pixels(), as a still --render of the screen draws it and the cursor over it.
     void draw(const Look& look) {
         std::vector<std::uint8_t> cells = look.cells;
-        if (!look.blink_shown && !art_.ice_colours) {
+        if (!look.blink_shown && !bright_) {
             for (std::size_t at = 1; at < SCREEN_BYTES; at += CELL_BYTES) {
                 if ((cells[at] & 0x80) != 0) {
                     cells[at] = static_cast<std::uint8_t>((cells[at] & 0xF0) | ((cells[at] >> 4) & 0x07));
                 }
             }
         }
-        draw_page_colours(cells.data(), SCREEN_ROWS, art_.ice_colours, font_width_, font_ ? &*font_ : nullptr, pixels_.data(),
+        draw_page_colours(cells.data(), SCREEN_ROWS, bright_, font_width_, font_ ? &*font_ : nullptr, pixels_.data(),
                           static_cast<std::size_t>(width_));
         int first = 0;
         int last = 0;
@@ -74,7 +74,7 @@ public:
     }
 
 private:
-    const Art& art_;
+    bool bright_;  // attribute bit 7 a bright background, not blinking
     int font_width_;
     std::optional<VgaFont> font_;
     int width_;
@@ -90,7 +90,7 @@ Look look_of(const ArtPlayback& playback, std::uint64_t ms) {
         look.cursor_column = playback.cursor_column();
         look.cursor_row = playback.cursor_row();
     }
-    look.blink_shown = playback.art().ice_colours || !has_blinking_cells(cells) || blink_shown_at(ms);
+    look.blink_shown = renders_bright_backgrounds(playback.art()) || !has_blinking_cells(cells) || blink_shown_at(ms);
     return look;
 }
 
@@ -162,7 +162,7 @@ AnimationResult playback_animation(ByteSource& source, std::string_view name, st
     }
     // The end: a screen that blinks goes on blinking, over and over when it is all there is, else
     // for a while; then it stays with its characters shown.
-    const bool blinks = !playback.art().ice_colours && has_blinking_cells(playback.screen().row(1));
+    const bool blinks = !renders_bright_backgrounds(playback.art()) && has_blinking_cells(playback.screen().row(1));
     if (blinks && !stopped) {
         result.loops = result.frames == 0;
         const std::uint64_t end = ms + (result.loops ? 2 * BLINK_HALF_PERIOD_US / MS_TO_US : ANIMATION_END_BLINK_MS);

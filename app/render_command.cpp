@@ -147,7 +147,8 @@ std::optional<std::string> encode_cells(const CommandLine& line, const Art& art,
         const DacTable dac = art_dac(art);
         std::string text;
         for (int row = 0; row < rows; ++row) {
-            text += encode_text_rows(cells + static_cast<std::size_t>(row) * row_bytes, 1, dac, mode, columns, code_page);
+            text += encode_text_rows(cells + static_cast<std::size_t>(row) * row_bytes, 1, dac, mode, renders_bright_backgrounds(art),
+                                     columns, code_page);
         }
         return text;
     }

@@ -114,7 +114,7 @@ std::optional<std::string> art_png(const Art& art, int font_width, std::string& 
         return true_colour_png(art, art.drawn_height, font_width, font ? &*font : nullptr, error);
     }
     const DacTable dac = art_dac(art);
-    return page_png(art.page.row(1), art.page.columns(), art.drawn_height, art.ice_colours, font_width, font ? &*font : nullptr,
+    return page_png(art.page.row(1), art.page.columns(), art.drawn_height, renders_bright_backgrounds(art), font_width, font ? &*font : nullptr,
                     dac, error);
 }
 
@@ -122,7 +122,7 @@ RgbImage art_image(const Art& art, int font_width) {
     const std::optional<VgaFont> font = art_font(art);
     if (art.cell_colours.empty()) {
         const DacTable dac = art_dac(art);
-        return page_image(art.page.row(1), art.drawn_height, art.ice_colours, font_width, font ? &*font : nullptr, &dac,
+        return page_image(art.page.row(1), art.drawn_height, renders_bright_backgrounds(art), font_width, font ? &*font : nullptr, &dac,
                           art.page.columns());
     }
     RgbImage image;
@@ -137,5 +137,5 @@ RgbImage art_image(const Art& art, int font_width) {
 std::optional<std::string> cells_png(const Art& art, const std::uint8_t* cells, int rows, int font_width, std::string& error) {
     const DacTable dac = art_dac(art);
     const std::optional<VgaFont> font = art_font(art);
-    return page_png(cells, SCREEN_COLUMNS, rows, art.ice_colours, font_width, font ? &*font : nullptr, dac, error);
+    return page_png(cells, SCREEN_COLUMNS, rows, renders_bright_backgrounds(art), font_width, font ? &*font : nullptr, dac, error);
 }

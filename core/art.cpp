@@ -43,6 +43,8 @@ CellPage& start_art_page(Art& art, int columns) {
     return art.page;
 }
 
+bool renders_bright_backgrounds(const Art& art) { return art.ice_colours || art.codes == AnsiCodes::lit; }
+
 int text_page_columns(const Art& art) {
     if (art.size.fit == PageFit::viewer) {
         return SCREEN_COLUMNS;

@@ -119,6 +119,13 @@ Art load_art(ByteSource& source, std::string_view name, const ArtSize& size = vi
 Art load_art(std::span<const std::uint8_t> bytes, std::string_view name, const ArtSize& size = viewer_page(),
              std::string_view font = {});
 
+// Attribute bit 7 in every render of the art (PNG, UTF-8, the page's picture, a playback's
+// screen): a bright background where the art asks for iCE colours (its format's flag, else its
+// SAUCE record's) and in a LIT file's page, which is drawn as the viewer shows it; else
+// blinking, shown in its visible phase: the character on the background of bits 4-6
+// (attribute_background). The viewer shows bright backgrounds, as the program sets the VGA.
+bool renders_bright_backgrounds(const Art& art);
+
 // For a loader: the art's page made ready, blank, for art `columns` wide. The viewer's page is
 // cleared as it is; at the art's own size, a growing page as wide as the art (up to
 // OWN_PAGE_MAX_COLUMNS) of as many rows as the cell bound leaves it.

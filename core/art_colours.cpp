@@ -62,6 +62,7 @@ void resolve_attribute_colours(Art& art) {
             }
         }
     }
+    const bool bright = renders_bright_backgrounds(art);
     const int rows = colour_rows(art);
     for (int row = 1; row <= rows; ++row) {
         for (int column = 1; column <= art.page.columns(); ++column) {
@@ -71,7 +72,7 @@ void resolve_attribute_colours(Art& art) {
                 art.cell_colours[at] = colour[attribute & 0x0F];
             }
             if (art.cell_colours[at + 1] == ATTRIBUTE_COLOUR) {
-                art.cell_colours[at + 1] = colour[static_cast<std::size_t>(attribute >> 4 & (art.ice_colours ? 0x0F : 0x07))];
+                art.cell_colours[at + 1] = colour[static_cast<std::size_t>(attribute_background(attribute, bright))];
             }
         }
     }

@@ -271,6 +271,21 @@ bool sauce_asks_for_ice_colours(const SauceRecord& r) {
     return r.present && sauce_has_ansi_flags(r) && (r.flags & SAUCE_ICE_COLOURS_FLAG) != 0;
 }
 
+int sauce_letter_dots(const SauceRecord& r) {
+    if (!r.present || !sauce_has_ansi_flags(r)) {
+        return 0;
+    }
+    switch ((r.flags >> SAUCE_LETTER_SPACING_SHIFT) & SAUCE_TWO_BITS) {
+    case 1: return 8;
+    case 2: return 9;
+    default: return 0;
+    }
+}
+
+bool sauce_asks_for_legacy_aspect(const SauceRecord& r) {
+    return r.present && sauce_has_ansi_flags(r) && ((r.flags >> SAUCE_ASPECT_RATIO_SHIFT) & SAUCE_TWO_BITS) == 1;
+}
+
 std::string_view stored_title(const SauceRecord& r) {
     return {reinterpret_cast<const char*>(r.stored.data()) + SAUCE_TITLE_AT, SAUCE_TITLE_BYTES};
 }

@@ -130,6 +130,11 @@ SauceRead read_sauce_fields(ByteSource& source, std::uint64_t size);
 // BinaryText), and whether they ask for iCE colours: bright backgrounds in place of blinking.
 bool sauce_has_ansi_flags(const SauceRecord& record);
 bool sauce_asks_for_ice_colours(const SauceRecord& record);
+// The letter spacing a record with the ANSI flags asks for: 9 (the VGA's 9-dot mode), 8, or 0
+// where it says nothing.
+int sauce_letter_dots(const SauceRecord& record);
+// Whether such a record asks for the legacy aspect ratio: the picture stretched to a CRT's 4:3.
+bool sauce_asks_for_legacy_aspect(const SauceRecord& record);
 // The width in characters the record gives a text file (TInfo1 of an ASCII, ANSI, ANSImation,
 // PCBoard or Avatar file); 0 for none.
 int sauce_text_width(const SauceRecord& record);

@@ -18,3 +18,10 @@ inline constexpr std::uint8_t NORMAL_ATTRIBUTE = 0x07;
 constexpr std::size_t cell_offset(int column, int row) {
     return static_cast<std::size_t>(row - 1) * ROW_BYTES + static_cast<std::size_t>(column - 1) * CELL_BYTES;
 }
+
+// Attribute bit 7: a bright background (colours 8-15) in bright-background mode; else it makes
+// the cell blink, and the background is bits 4-6.
+inline constexpr std::uint8_t ATTRIBUTE_BLINK_BIT = 0x80;
+constexpr int attribute_background(std::uint8_t attribute, bool bright_backgrounds) {
+    return bright_backgrounds ? attribute >> 4 : (attribute >> 4) & 0x07;
+}

@@ -33,7 +33,7 @@ inline Art load_with(ArtLoader loader, const std::uint8_t* data, std::size_t siz
     return art;
 }
 
-inline bool row_blank(const Art& art, int row) {
+FUZZ_UNTRACED inline bool row_blank(const Art& art, int row) {
     const std::uint8_t* cells = art.page.row(row);
     for (std::size_t i = 0; i < ROW_BYTES; i += CELL_BYTES) {
         if (cells[i] != BLANK_CHARACTER || cells[i + 1] != NORMAL_ATTRIBUTE) {

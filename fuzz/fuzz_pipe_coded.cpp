@@ -85,8 +85,19 @@ FUZZ_UNTRACED std::uint8_t apply_code(std::uint8_t attribute, std::uint8_t v) {
     return static_cast<std::uint8_t>((attribute & 0x8F) | (((v - 16) & 7) * 16));
 }
 
-void start(Machine& machine, int column, int row, std::uint8_t attribute) {
-    machine.start(nullptr);
+// One machine and program for every input, started once: each run puts back the screen the
+// start gave and the console's state, which is all that the pipe codes touch.
+struct Fixture {
+    Fixture() { machine.start(nullptr); }
+    Machine machine;
+    Program program{machine};
+    const VideoText power_on = machine.video_text;
+};
+
+void start(Fixture& fixture, int column, int row, std::uint8_t attribute) {
+    Machine& machine = fixture.machine;
+    machine.video_text = fixture.power_on;
+    machine.reset_console();
     machine.console_goto(column, row);
     machine.text_attribute = attribute;
 }
@@ -100,9 +111,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint8_t attribute = data[2];
     const std::string_view text(reinterpret_cast<const char*>(data + 3), std::min(size - 3, TEXT_MAX));
 
-    Machine machine;
-    Program program(machine);
-    start(machine, column, row, attribute);
+    static Fixture fixture;
+    Machine& machine = fixture.machine;
+    Program& program = fixture.program;
+    start(fixture, column, row, attribute);
     FUZZ_CHECK(machine.cursor_column() == column && machine.cursor_row() == row);
     program.write_pipe_coded(text);
     FUZZ_CHECK(machine.cursor_column() >= 1 && machine.cursor_column() <= SCREEN_COLUMNS);
@@ -112,7 +124,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int end_row = machine.cursor_row();
     const std::uint8_t end_attribute = machine.text_attribute;
 
-    start(machine, column, row, attribute);
+    start(fixture, column, row, attribute);
     for (const Step& step : steps_of(text)) {
         if (step.is_code) {
             machine.text_attribute = apply_code(machine.text_attribute, step.value);

@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr std::uint8_t ATTRIBUTE_BLINK_BIT = 0x80;
 constexpr std::uint8_t CURSOR_OFF_BITS = 0x60;
 constexpr int CGA_CURSOR_LAST_LINE = 7;
 constexpr std::uint8_t LINE_DRAWING_FIRST = 0xC0;
@@ -117,7 +116,7 @@ void draw_cell(const ScreenPicture& picture, int column, int row, int dots, std:
     const std::uint8_t* cell = picture.cells + (static_cast<std::size_t>(row) * static_cast<std::size_t>(picture.columns) +
                                                 static_cast<std::size_t>(column)) * CELL_BYTES;
     const std::uint8_t attribute = cell[1];
-    const int background = picture.bright_backgrounds ? attribute >> 4 : (attribute >> 4) & 0x07;
+    const int background = attribute_background(attribute, picture.bright_backgrounds);
     const bool hidden = !picture.bright_backgrounds && (attribute & ATTRIBUTE_BLINK_BIT) != 0 && !picture.blink_visible;
     draw_glyph(*picture.font, cell[0], column, row, dots, out, pitch, pixels, attribute & 0x0F, background, hidden);
 }

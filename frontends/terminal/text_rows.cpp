@@ -62,14 +62,15 @@ TerminalColour terminal_colour_of(std::uint32_t rgb, ColourMode mode) {
 
 }  // namespace
 
-std::string encode_text_rows(const std::uint8_t* cells, int rows, const DacTable& dac, ColourMode mode, int columns, int code_page) {
+std::string encode_text_rows(const std::uint8_t* cells, int rows, const DacTable& dac, ColourMode mode, bool bright_backgrounds,
+                             int columns, int code_page) {
     const std::array<TerminalColour, 16> colours = attribute_colours(dac, mode);
     std::string out;
     for (int row = 0; row < rows; ++row) {
         const std::uint8_t* row_cells = cells + static_cast<std::size_t>(row) * static_cast<std::size_t>(columns) * CELL_BYTES;
         append_row(out, row_cells, columns, mode, code_page, [&](int column) {
             const std::uint8_t attribute = row_cells[column * CELL_BYTES + 1];
-            return std::pair{colours[attribute & 0x0Fu], colours[attribute >> 4]};
+            return std::pair{colours[attribute & 0x0Fu], colours[static_cast<std::size_t>(attribute_background(attribute, bright_backgrounds))]};
         });
     }
     return out;

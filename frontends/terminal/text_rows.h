@@ -11,9 +11,10 @@
 #include "frontends/terminal/terminal_encoder.h"
 
 // `rows` rows of `columns` cells from `cells` (character and attribute bytes, as in video_text);
-// the attribute's bit 7 is a bright background. Each row ends with ESC[0m and a line feed. The
+// the attribute's bit 7 a bright background when bright_backgrounds, else a blinking cell in its
+// visible phase (the background of bits 4-6). Each row ends with ESC[0m and a line feed. The
 // characters are in `code_page` (core/code_pages; a byte it has no character for is a space).
-std::string encode_text_rows(const std::uint8_t* cells, int rows, const DacTable& dac, ColourMode mode,
+std::string encode_text_rows(const std::uint8_t* cells, int rows, const DacTable& dac, ColourMode mode, bool bright_backgrounds,
                              int columns = SCREEN_COLUMNS, int code_page = CODE_PAGE_437);
 // The same with each cell in colours of its own: `colours` holds each cell's foreground and
 // background as 0xRRGGBB, two a cell, row after row (an Art's cell_colours).

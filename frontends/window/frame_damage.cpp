@@ -7,7 +7,6 @@
 
 namespace {
 
-constexpr std::uint8_t ATTRIBUTE_BLINK_BIT = 0x80;
 
 bool on_screen(int column, int row) {
     return column >= 1 && column <= SCREEN_COLUMNS && row >= 1 && row <= SCREEN_ROWS;
