@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/picture_shape.h"
 #include "app/render_output.h"
 #include "core/sauce_fonts.h"
 #include "core/art.h"
@@ -23,7 +24,8 @@ const char* const USAGE_TEXT =
     "       packview --window [--font-width 8|9] [--crt-aspect] [--dos-memory KB]\n"
     "                [--match PATTERNS] [PACK]\n"
     "       packview --render FILE [--to bin|utf8|png|gif] [--color=MODE] [--font-width 8|9]\n"
-    "                [--columns N] [--font NAME] [-o OUT] [--sync]\n"
+    "                [--columns N] [--font NAME] [--aspect auto|square|crt]\n"
+    "                [--scale N] [--thumbnail W] [-o OUT] [--sync]\n"
     "       packview --render PACK... -o DIR/ [--to bin|utf8|png|gif] [--color=MODE]\n"
     "                [--font-width 8|9] [-j N] [--quiet] [--sync]\n"
     "       packview --render FILE --at MS [--baud N] [--to bin|utf8|png] [-o OUT]\n"
@@ -48,7 +50,15 @@ const char* const USAGE_TEXT =
     "                     end.json or exit.json at the end (--window: NNNN.png of the window)\n"
     "  --window           in a window, in the VGA's own pixels (640x400, or 720x400)\n"
     "  --crt-aspect       the window's picture stretched to the 4:3 of a CRT\n"
-    "  --font-width 8|9   pixels a column of the pictures: 8 (default) or the 9-dot mode\n"
+    "  --font-width 8|9   pixels a column of the pictures: 8 (default) or the 9-dot mode;\n"
+    "                     --render: as the file's SAUCE letter spacing asks, else 8\n"
+    "  --aspect auto|square|crt  --render --to png: auto (default) stretches the picture\n"
+    "                     to a CRT's 4:3 where the SAUCE record asks for the legacy\n"
+    "                     aspect ratio, square never does, crt always does\n"
+    "  --scale N          --render --to png: every pixel N x N (1-8, default 1)\n"
+    "  --thumbnail W      --render --to png: the picture shrunk by the whole factor that\n"
+    "                     makes it at most W pixels wide, each pixel the mean of those\n"
+    "                     it stands for\n"
     "  --font NAME        draw every file in the font NAME ('IBM VGA50', 'IBM EGA 850',\n"
     "                     'Amiga Topaz 1+'; 'vga': the VGA's own) in place of the one its\n"
     "                     SAUCE record names\n"
@@ -231,6 +241,38 @@ bool apply_font_width(CommandLine& line, const std::string& value, std::string& 
         return false;
     }
     line.font_width = value == "9" ? 9 : 8;
+    line.font_width_given = true;
+    return true;
+}
+
+bool apply_aspect(CommandLine& line, const std::string& value, std::string& error) {
+    if (!one_of(value, {"auto", "square", "crt"})) {
+        error = "--aspect must be auto, square or crt, not '" + value + "'";
+        return false;
+    }
+    line.aspect = value;
+    return true;
+}
+
+bool apply_scale(CommandLine& line, const std::string& value, std::string& error) {
+    unsigned scale = 0;
+    if (!whole_number(value, 1u, static_cast<unsigned>(PICTURE_MAX_SCALE), scale)) {
+        error = "--scale must be a whole number from 1 to " + std::to_string(PICTURE_MAX_SCALE) + ", not '" + value + "'";
+        return false;
+    }
+    line.scale = static_cast<int>(scale);
+    return true;
+}
+
+constexpr unsigned MAX_THUMBNAIL_WIDTH = 8192;
+
+bool apply_thumbnail(CommandLine& line, const std::string& value, std::string& error) {
+    unsigned width = 0;
+    if (!whole_number(value, 1u, MAX_THUMBNAIL_WIDTH, width)) {
+        error = "--thumbnail must be a width from 1 to " + std::to_string(MAX_THUMBNAIL_WIDTH) + " pixels, not '" + value + "'";
+        return false;
+    }
+    line.thumbnail_width = static_cast<int>(width);
     return true;
 }
 
@@ -355,6 +397,9 @@ const KnownOption OPTIONS[] = {
     {"font", 0, Takes::value, std::nullopt, VIEWERS | modes({Mode::render}), apply_font},
     {"list-fonts", 0, Takes::nothing, Mode::fonts, 0, apply_nothing},
     {"columns", 0, Takes::value, std::nullopt, modes({Mode::render}), apply_columns},
+    {"aspect", 0, Takes::value, std::nullopt, modes({Mode::render}), apply_aspect},
+    {"scale", 0, Takes::value, std::nullopt, modes({Mode::render}), apply_scale},
+    {"thumbnail", 0, Takes::value, std::nullopt, modes({Mode::render}), apply_thumbnail},
     {"jobs", 'j', Takes::value, std::nullopt, modes({Mode::render}), apply_jobs},
     {"quiet", 0, Takes::nothing, std::nullopt, modes({Mode::render}), apply_quiet},
     {"sync", 0, Takes::nothing, std::nullopt, modes({Mode::render}), apply_sync},

@@ -18,6 +18,10 @@ struct CommandLine {
     std::string keys;              // headless key script; window: typed into the window
     std::string snapshot_dir;      // headless snapshots; window: screenshots
     int font_width = 8;            // pixels a column of the pictures (headless, --render --to png, window)
+    bool font_width_given = false; // --render: else as the file's SAUCE letter spacing asks
+    std::string aspect = "auto";   // --render --to png: auto (as the SAUCE record asks), square or crt
+    int scale = 1;                 // --render --to png: whole pixels, 1-8
+    int thumbnail_width = 0;       // --render --to png: the picture shrunk to at most this wide; 0: none
     std::string font;              // --font: the font every file is drawn in, in place of its record's; empty: each its own
     unsigned dos_memory_kb = 560;  // free conventional memory of the emulated DOS
     bool crt_aspect = false;       // window: the picture stretched to 4:3

@@ -70,6 +70,14 @@ bool refused_as_not_art(ByteSource& source, std::string_view name, std::string& 
     return true;
 }
 
+// The picture's shape: the command line's choices, else the file's record's.
+PictureShape picture_shape(const CommandLine& line, const Art& art) {
+    const AspectChoice aspect = line.aspect == "square" ? AspectChoice::square
+                                : line.aspect == "crt"  ? AspectChoice::crt
+                                                        : AspectChoice::automatic;
+    return art_picture_shape(art, line.font_width_given ? line.font_width : 0, aspect, line.scale, line.thumbnail_width);
+}
+
 ColourMode render_colour_mode(const std::string& color) {
     const ColourChoice choice = parse_colour_mode(color);
     return choice == ColourChoice::automatic ? ColourMode::truecolor : choose_colour_mode(choice, nullptr, nullptr);
@@ -132,7 +140,7 @@ std::optional<std::string> encode_cells(const CommandLine& line, const Art& art,
     const std::size_t row_bytes = static_cast<std::size_t>(columns) * CELL_BYTES;
     if (line.render_format == RENDER_FORMAT_PNG) {
         std::optional<std::string> png =
-            page ? art_png(art, line.font_width, reason) : cells_png(art, cells, rows, line.font_width, reason);
+            page ? art_png(art, picture_shape(line, art), reason) : cells_png(art, cells, rows, picture_shape(line, art), reason);
         if (!png) {
             reason = "cannot be drawn as PNG: " + reason;
         }

@@ -36,7 +36,8 @@ bool number_colours(std::span<const std::uint32_t> colours, std::vector<PngColou
 
 // Art of 24-bit colours with each cell in its own colours: an indexed PNG of the art's colours
 // when they are at most 256, else RGB.
-std::optional<std::string> true_colour_png(const Art& art, int rows, int font_width, const VgaFont* font, std::string& error) {
+std::optional<std::string> true_colour_png(const Art& art, int rows, const PictureShape& shape, const VgaFont* font, std::string& error) {
+    const int font_width = shape.dots;
     const int columns = art.page.columns();
     const int width = text_pixel_width(font_width, columns);
     const std::size_t band_pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(text_pixel_height(PNG_BAND_ROWS));
@@ -46,7 +47,7 @@ std::optional<std::string> true_colour_png(const Art& art, int rows, int font_wi
     std::vector<PngColour> palette;
     std::vector<std::uint8_t> numbers;
     if (number_colours(colours, palette, numbers)) {
-        IndexedPng png(width, text_pixel_height(rows), palette);
+        ShapedPng png(width, text_pixel_height(rows), palette, shape);
         std::vector<std::uint8_t> band(band_pixels);
         for (int row = 0; row < rows; row += PNG_BAND_ROWS) {
             const int count = std::min(PNG_BAND_ROWS, rows - row);
@@ -58,7 +59,7 @@ std::optional<std::string> true_colour_png(const Art& art, int rows, int font_wi
         }
         return png.finish(error);
     }
-    RgbPng png(width, text_pixel_height(rows));
+    ShapedPng png(width, text_pixel_height(rows), {}, shape);
     std::vector<std::uint8_t> band(band_pixels * RGB_BYTES);
     for (int row = 0; row < rows; row += PNG_BAND_ROWS) {
         const int count = std::min(PNG_BAND_ROWS, rows - row);
@@ -91,10 +92,12 @@ std::optional<VgaFont> art_font(const Art& art) {
     return vga_font_of(art.font.glyphs.data(), art.font.height);
 }
 
-std::optional<std::string> page_png(const std::uint8_t* cells, int columns, int rows, bool ice_colours, int font_width,
+std::optional<std::string> page_png(const std::uint8_t* cells, int columns, int rows, bool ice_colours, const PictureShape& shape,
                                     const VgaFont* font, const DacTable& dac, std::string& error) {
+    const int font_width = shape.dots;
     const int width = text_pixel_width(font_width, columns);
-    IndexedPng png(width, text_pixel_height(rows), attribute_palette(dac));
+    const AttributePalette palette = attribute_palette(dac);
+    ShapedPng png(width, text_pixel_height(rows), palette, shape);
     // A band of text rows at a time: the colour numbers of PNG_BAND_ROWS rows, then the next.
     std::vector<std::uint8_t> band(static_cast<std::size_t>(width) * static_cast<std::size_t>(text_pixel_height(PNG_BAND_ROWS)));
     for (int row = 0; row < rows; row += PNG_BAND_ROWS) {
@@ -108,14 +111,30 @@ std::optional<std::string> page_png(const std::uint8_t* cells, int columns, int 
     return png.finish(error);
 }
 
-std::optional<std::string> art_png(const Art& art, int font_width, std::string& error) {
+PictureShape art_picture_shape(const Art& art, int dots, AspectChoice aspect, int scale, int thumbnail_width) {
+    PictureShape shape;
+    const int asked = sauce_letter_dots(art.sauce);
+    shape.dots = dots == 8 || dots == 9 ? dots : asked == 9 ? 9 : 8;
+    shape.crt_aspect = aspect == AspectChoice::crt || (aspect == AspectChoice::automatic && sauce_asks_for_legacy_aspect(art.sauce));
+    shape.scale = std::clamp(scale, 1, PICTURE_MAX_SCALE);
+    shape.thumbnail_width = std::max(thumbnail_width, 0);
+    return shape;
+}
+
+std::optional<std::string> art_png(const Art& art, const PictureShape& shape, std::string& error) {
     const std::optional<VgaFont> font = art_font(art);
     if (!art.cell_colours.empty()) {
-        return true_colour_png(art, art.drawn_height, font_width, font ? &*font : nullptr, error);
+        return true_colour_png(art, art.drawn_height, shape, font ? &*font : nullptr, error);
     }
     const DacTable dac = art_dac(art);
-    return page_png(art.page.row(1), art.page.columns(), art.drawn_height, renders_bright_backgrounds(art), font_width, font ? &*font : nullptr,
+    return page_png(art.page.row(1), art.page.columns(), art.drawn_height, renders_bright_backgrounds(art), shape, font ? &*font : nullptr,
                     dac, error);
+}
+
+std::optional<std::string> art_png(const Art& art, int font_width, std::string& error) {
+    PictureShape shape;
+    shape.dots = font_width;
+    return art_png(art, shape, error);
 }
 
 RgbImage art_image(const Art& art, int font_width) {
@@ -134,8 +153,8 @@ RgbImage art_image(const Art& art, int font_width) {
     return image;
 }
 
-std::optional<std::string> cells_png(const Art& art, const std::uint8_t* cells, int rows, int font_width, std::string& error) {
+std::optional<std::string> cells_png(const Art& art, const std::uint8_t* cells, int rows, const PictureShape& shape, std::string& error) {
     const DacTable dac = art_dac(art);
     const std::optional<VgaFont> font = art_font(art);
-    return page_png(cells, SCREEN_COLUMNS, rows, renders_bright_backgrounds(art), font_width, font ? &*font : nullptr, dac, error);
+    return page_png(cells, SCREEN_COLUMNS, rows, renders_bright_backgrounds(art), shape, font ? &*font : nullptr, dac, error);
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/picture_shape.h"
 #include "core/art.h"
 #include "frontends/pixels/vga_pixels.h"
 #include "machine/vga_font.h"
@@ -22,13 +23,20 @@ std::optional<VgaFont> art_font(const Art& art);
 // pixels a column, 16 a row, in `font` (null: the ROM font) and the colours of `dac`; bright
 // backgrounds when ice_colours, else blinking characters shown. Nothing, with error set, when
 // libpng refuses.
-std::optional<std::string> page_png(const std::uint8_t* cells, int columns, int rows, bool ice_colours, int font_width,
+std::optional<std::string> page_png(const std::uint8_t* cells, int columns, int rows, bool ice_colours, const PictureShape& shape,
                                     const VgaFont* font, const DacTable& dac, std::string& error);
+// How aspect is chosen: as the file's record asks (the legacy aspect ratio: a CRT's 4:3), square
+// pixels, or the CRT's 4:3.
+enum class AspectChoice { automatic, square, crt };
+// The shape of the art's picture: `dots` (0: as its record's letter spacing asks, else 8), its
+// aspect, the scale and the thumbnail's width (0: none).
+PictureShape art_picture_shape(const Art& art, int dots, AspectChoice aspect, int scale, int thumbnail_width);
 // The art's rows 1..drawn_height so (the page's width), in its own font and colours, with bright backgrounds when it asks
 // for iCE colours; art of 24-bit colours in exactly those, each cell its own.
+std::optional<std::string> art_png(const Art& art, const PictureShape& shape, std::string& error);
 std::optional<std::string> art_png(const Art& art, int font_width, std::string& error);
 // The same picture as RGB pixels in memory (for a page's canvas, where no PNG is written).
 RgbImage art_image(const Art& art, int font_width);
 // `rows` rows of 80 cells so, in the art's font and the colours its attributes show (a
 // playback's screen, say, which the emulated VGA shows in 16 colours).
-std::optional<std::string> cells_png(const Art& art, const std::uint8_t* cells, int rows, int font_width, std::string& error);
+std::optional<std::string> cells_png(const Art& art, const std::uint8_t* cells, int rows, const PictureShape& shape, std::string& error);

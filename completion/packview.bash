@@ -6,7 +6,7 @@ _packview()
 {
     local cur=${COMP_WORDS[COMP_CWORD]}
     local prev=${COMP_WORDS[COMP_CWORD-1]}
-    local options='--color= --headless --window --keys --snapshots --font-width --columns --font --list-fonts --crt-aspect --dos-memory --match --render --to -o --output -j --jobs --quiet --sync --play --at --baud --info --list --json --help --version'
+    local options='--color= --headless --window --keys --snapshots --font-width --columns --aspect --scale --thumbnail --font --list-fonts --crt-aspect --dos-memory --match --render --to -o --output -j --jobs --quiet --sync --play --at --baud --info --list --json --help --version'
     local colour_modes='auto truecolor 256 16'
     local render_kinds='bin utf8 png gif'
     local font_widths='8 9'
@@ -46,6 +46,10 @@ _packview()
         mapfile -t COMPREPLY < <(compgen -W "$font_widths" -- "$cur")
         return
         ;;
+    --aspect)
+        mapfile -t COMPREPLY < <(compgen -W "auto square crt" -- "$cur")
+        return
+        ;;
     --snapshots)
         compopt -o filenames 2>/dev/null
         mapfile -t COMPREPLY < <(compgen -d -- "$cur")
@@ -56,7 +60,7 @@ _packview()
         mapfile -t COMPREPLY < <(compgen -f -- "$cur")
         return
         ;;
-    --keys | --dos-memory | --match | --columns | -j | --jobs | --at | --baud | --font)
+    --keys | --dos-memory | --match | --columns | --scale | --thumbnail | -j | --jobs | --at | --baud | --font)
         return
         ;;
     esac

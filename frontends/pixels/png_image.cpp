@@ -67,6 +67,8 @@ bool start_png(PngOutput& output, png_structp& png, png_infop& info) {
         std::strcpy(output.message, "libpng does not start");
         return false;
     }
+    // libpng's own default stops at a million rows: a whole art of 100000 text rows is 1.6 million.
+    library.png_set_user_limits(png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
     info = library.png_create_info_struct(png);
     if (info == nullptr) {
         library.png_destroy_write_struct(&png, nullptr);

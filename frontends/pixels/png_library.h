@@ -17,6 +17,7 @@
     X(png_set_PLTE)                 \
     X(png_set_filter)               \
     X(png_set_longjmp_fn)           \
+    X(png_set_user_limits)          \
     X(png_set_write_fn)             \
     X(png_write_end)                \
     X(png_write_info)               \
