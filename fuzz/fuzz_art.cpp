@@ -31,7 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(art.format == choose_format(name, bytes.first(std::min(bytes.size(), SIGNATURE_BYTES)), bytes.size(), fields));
     }
     // A record's iCE flag always counts; an XBin's own non-blink flag can ask for them too.
-    if (art.format == ArtFormat::tundra) {
+    // Colours past sixteen are shown in sixteen of the file's own, backgrounds among them.
+    if (art.format == ArtFormat::tundra || !art.cell_colours.empty()) {
         FUZZ_CHECK(art.ice_colours);
     } else {
         FUZZ_CHECK(art.format == ArtFormat::xbin ? art.ice_colours || !sauce_asks_for_ice_colours(art.sauce)

@@ -144,7 +144,7 @@ public:
 
     // ---- The character generator (vga_font.cpp)
     // Loads a user font of `height` (1..32) scan lines a glyph, `glyphs` given as 256*height bytes.
-    void load_user_font(const std::uint8_t* glyphs, int height);
+    void load_user_font(const std::uint8_t* glyphs, int height, int code_page = CODE_PAGE_437);
     // Back to the ROM font.
     void restore_rom_font() { font_.user_font_loaded = false; }
     // The loaded user font, or null while the ROM font is in use.

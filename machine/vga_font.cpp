@@ -13,7 +13,8 @@ VgaFont vga_font_of(const std::uint8_t* glyphs, int height) {
     return font;
 }
 
-void Machine::load_user_font(const std::uint8_t* glyphs, int height) {
+void Machine::load_user_font(const std::uint8_t* glyphs, int height, int code_page) {
     font_.loaded = vga_font_of(glyphs, height);
+    font_.loaded.code_page = code_page;
     font_.user_font_loaded = true;
 }

@@ -6,12 +6,16 @@
 #include <array>
 #include <cstdint>
 
+#include "core/code_pages.h"
 #include "core/palette.h"
 
 // One glyph a row of bits each, bit 7 the leftmost dot; `height` scan lines of each are used.
 struct VgaFont {
     int height = 16;
     std::array<std::uint8_t, FONT_GLYPHS * FONT_MAX_HEIGHT> rows{};  // glyph g, line y: g*32+y
+    // The character set the glyphs draw (core/code_pages): what a terminal, which shows
+    // characters rather than glyphs, writes each code as.
+    int code_page = CODE_PAGE_437;
 };
 
 // A font of `height` (held to 1..32) scan lines a glyph, `glyphs` given as 256*height bytes.

@@ -19,7 +19,7 @@ void Program::apply_art_look(const Art& art) {
         set_fade_target(target);
     }
     if (art.font.height > 0) {
-        machine_.load_user_font(art.font.glyphs.data(), art.font.height);
+        machine_.load_user_font(art.font.glyphs.data(), art.font.height, art.font_choice.code_page);
     }
 }
 

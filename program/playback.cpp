@@ -55,7 +55,7 @@ void PlaybackProgram::apply_look(const Art& art) {
         program_.write_dac_entry(entry.index, entry.colour.red, entry.colour.green, entry.colour.blue);
     }
     if (art.font.height > 0) {
-        machine_.load_user_font(art.font.glyphs.data(), art.font.height);
+        machine_.load_user_font(art.font.glyphs.data(), art.font.height, art.font_choice.code_page);
     }
     machine_.set_bright_backgrounds(art.ice_colours);
     // A terminal shows where text goes next; stored cells have no cursor.

@@ -384,6 +384,31 @@ TEST(TerminalEncoderTest, ControlCharactersAreGlyphs) {
     EXPECT_EQ(terminal.at(3, 1).glyph, U'\u2302');
 }
 
+// A font of another character set (an Amiga file's ISO-8859-1) shows each code as that set's
+// character, and every cell is written again when the font changes; its control ranges are spaces
+// and no byte of a cell reaches the terminal as itself.
+TEST(TerminalEncoderTest, FontsCharacterSetChoosesTheCharacters) {
+    TerminalEncoder encoder(ColourMode::truecolor);
+    VtermTerminal terminal(80, 25);
+    Screen screen;
+    screen.put(1, 1, 0xE9, 0x07);
+    screen.put(2, 1, 0x9B, 0x07);  // CSI as an 8-bit C1 code
+    terminal.feed(encoder.encode(screen.frame(), {80, 25}));
+    EXPECT_EQ(terminal.at(1, 1).glyph, U'\u0398');  // CP437's Theta
+    VgaFont latin1;
+    latin1.code_page = ISO_8859_1;
+    DisplayFrame frame = screen.frame();
+    frame.font = &latin1;
+    const std::string out(encoder.encode(frame, {80, 25}));
+    terminal.feed(out);
+    EXPECT_EQ(terminal.faults(), std::vector<std::string>{});
+    EXPECT_EQ(terminal.at(1, 1).glyph, U'\u00E9');
+    EXPECT_EQ(terminal.at(2, 1).glyph, U' ');
+    EXPECT_EQ(out.find('\x9B'), std::string::npos);
+    terminal.feed(encoder.encode(screen.frame(), {80, 25}));  // the ROM font again
+    EXPECT_EQ(terminal.at(1, 1).glyph, U'\u0398');
+}
+
 TEST(TerminalEncoderTest, BellGoesWithTheNextOutput) {
     TerminalEncoder encoder(ColourMode::truecolor, EraseFill::pen_background, PAGE_VIEW);
     Screen screen;

@@ -147,8 +147,22 @@ TerminalEncoder::TerminalEncoder(ColourMode mode, EraseFill erase_fill, ScrollRe
     out_.reserve(1 << 16);
 }
 
+void TerminalEncoder::use_code_page(int code_page) {
+    code_page_ = code_page;
+    for (int code = 0; code < 256; ++code) {
+        const char32_t c = code_page_to_unicode(code_page, static_cast<std::uint8_t>(code));
+        page_glyphs_[static_cast<std::size_t>(code)].clear();
+        append_utf8(page_glyphs_[static_cast<std::size_t>(code)], c == 0 ? U' ' : c);
+    }
+}
+
 std::string_view TerminalEncoder::encode(const DisplayFrame& frame, TerminalSize size) {
     out_.assign(BEGIN_UPDATE);
+    // A font of another character set shows every code as another character: all are written again.
+    if (const int code_page = frame.font != nullptr ? frame.font->code_page : CODE_PAGE_437; code_page != code_page_) {
+        use_code_page(code_page);
+        full_redraw_ = true;
+    }
     if (size != size_) {
         size_ = size;
         full_redraw_ = true;
@@ -441,7 +455,7 @@ int TerminalEncoder::gap_rewrite_cost(int column, int row) const {
             (cell.foreground != ANY_COLOUR && cell.foreground != pen_foreground_)) {
             return -1;
         }
-        cost += static_cast<int>(cp437_utf8(cell.code).size());
+        cost += static_cast<int>(glyph_utf8(cell.code).size());
     }
     return cost;
 }
@@ -483,7 +497,7 @@ void TerminalEncoder::move_to(int column, int row) {
         break;
     case Move::rewrite:
         for (int c = cursor_column_; c < column; ++c) {
-            out_ += cp437_utf8(shown_[cell_index(c, row)].code);
+            out_ += glyph_utf8(shown_[cell_index(c, row)].code);
         }
         break;
     }
@@ -493,7 +507,7 @@ void TerminalEncoder::move_to(int column, int row) {
 
 void TerminalEncoder::write_cell(const ShownCell& cell, int column, TerminalSize size) {
     set_pen(cell);
-    out_ += cp437_utf8(cell.code);
+    out_ += glyph_utf8(cell.code);
     shown_[cell_index(column, cursor_row_)] = cell;
     // Without autowrap the cursor stays in the last column, or moves on, depending on the
     // terminal: its column is then unknown.

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "frontends/terminal/terminal_size.h"
+#include "frontends/common/cp437.h"
 #include "machine/host.h"
 #include "core/palette.h"
 #include "core/screen_cell.h"
@@ -121,6 +122,11 @@ private:
     void append_colour(TerminalColour colour, bool background);
     void append_number(int value);
     void append_cursor_position(int column, int row);
+    // A code's character as UTF-8 in the code page of the frame's font.
+    std::string_view glyph_utf8(std::uint8_t code) const {
+        return code_page_ == CODE_PAGE_437 ? cp437_utf8(code) : std::string_view(page_glyphs_[code]);
+    }
+    void use_code_page(int code_page);
 
     ColourMode mode_;
     EraseFill erase_fill_;
@@ -130,6 +136,8 @@ private:
     Screen shown_{};
     LastFrame last_{};
     bool full_redraw_ = true;
+    int code_page_ = CODE_PAGE_437;
+    std::array<std::string, 256> page_glyphs_;  // for a code page other than 437
     bool bell_ = false;
     bool notice_shown_ = false;
     TerminalSize size_{};
