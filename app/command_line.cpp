@@ -23,12 +23,13 @@ const char* const USAGE_TEXT =
     "                [--dos-memory KB] [--match PATTERNS] [PACK]\n"
     "       packview --window [--font-width 8|9] [--crt-aspect] [--dos-memory KB]\n"
     "                [--match PATTERNS] [PACK]\n"
-    "       packview --render FILE [--to bin|utf8|png] [--color=MODE] [--font-width 8|9]\n"
+    "       packview --render FILE [--to bin|utf8|png|gif] [--color=MODE] [--font-width 8|9]\n"
     "                [--columns N] [--font NAME] [--aspect auto|square|crt]\n"
     "                [--scale N] [--thumbnail W] [-o OUT] [--sync]\n"
-    "       packview --render PACK... -o DIR/ [--to bin|utf8|png] [--color=MODE]\n"
+    "       packview --render PACK... -o DIR/ [--to bin|utf8|png|gif] [--color=MODE]\n"
     "                [--font-width 8|9] [-j N] [--quiet] [--sync]\n"
     "       packview --render FILE --at MS [--baud N] [--to bin|utf8|png] [-o OUT]\n"
+    "       packview --render FILE --to gif [--baud N] [--font-width 8|9] [-o OUT]\n"
     "       packview --play FILE [--baud N] [--headless | --window] [--match PATTERNS]\n"
     "       packview --info FILE [--json]\n"
     "       packview --list [--match PATTERNS] [--json] [PACK]\n"
@@ -66,12 +67,14 @@ const char* const USAGE_TEXT =
     "  --match PATTERNS   list the files whose names or aliases these wildcards match,\n"
     "                     case ignored, e.g. '*.ANS,*.ICE'\n"
     "  --render FILE      draw FILE ('-': standard input), all of it, and write it out\n"
-    "  --to bin|utf8|png  bin: raw cells, 2 bytes each, a row the art's width (not onto\n"
+    "  --to bin|utf8|png|gif  bin: raw cells, 2 bytes each, a row the art's width (not onto\n"
     "                     a terminal);\n"
     "                     utf8: text, colours as --color gives (auto: 24-bit);\n"
     "                     png: a picture in the VGA font (not onto a terminal);\n"
-    "                     default: as -o's extension names it (.png, .bin, .txt or .utf8),\n"
-    "                     else utf8 onto a terminal, else bin\n"
+    "                     gif: the playback at --baud as a moving picture (not onto\n"
+    "                     a terminal);\n"
+    "                     default: as -o's extension names it (.png, .gif, .bin, .txt\n"
+    "                     or .utf8), else utf8 onto a terminal, else bin\n"
     "                     attribute bit 7 (ESC[5m) in png, utf8 and --at: a bright\n"
     "                     background where the file asks for iCE colours (SAUCE, XBin)\n"
     "                     and in a LIT file, as the viewer shows it; else blinking,\n"
@@ -217,8 +220,8 @@ bool apply_render(CommandLine& line, const std::string& value, std::string& erro
 }
 
 bool apply_to(CommandLine& line, const std::string& value, std::string& error) {
-    if (!one_of(value, {"bin", "utf8", "png"})) {
-        error = "--to must be bin, utf8 or png, not '" + value + "'";
+    if (!one_of(value, {"bin", "utf8", "png", "gif"})) {
+        error = "--to must be bin, utf8, png or gif, not '" + value + "'";
         return false;
     }
     line.render_format = value;
@@ -699,7 +702,7 @@ std::string lower_case(std::string text) {
 std::string render_format_of_output(const CommandLine& line) {
     if (!line.render_batch) {
         const std::string extension = lower_case(std::filesystem::path(line.render_output).extension().string());
-        if (extension == ".png" || extension == ".bin") {
+        if (extension == ".png" || extension == ".bin" || extension == ".gif") {
             return extension.substr(1);
         }
         if (extension == ".txt" || extension == ".utf8") {
@@ -726,12 +729,16 @@ bool check_combination(const CommandLine& line, const Words& words, std::string&
             error = "--color does nothing with --to " + line.render_format + " (use --to utf8)";
             return false;
         }
-        if (name == "font-width" && line.render_format != "png") {
+        if (name == "font-width" && line.render_format != "png" && line.render_format != "gif") {
             error = "--font-width does nothing with --to " + line.render_format + " (use --to png)";
             return false;
         }
-        if (name == "baud" && !line.render_screen) {
-            error = "--baud does nothing without --at (it sets the speed of a playback)";
+        if (name == "baud" && !line.render_screen && line.render_format != "gif") {
+            error = "--baud does nothing without --at or --to gif (it sets the speed of a playback)";
+            return false;
+        }
+        if (name == "at" && line.render_format == "gif") {
+            error = "--at does nothing with --to gif (the animation is the whole playback)";
             return false;
         }
         if (name == "sync" && line.render_output.empty()) {

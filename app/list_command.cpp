@@ -49,9 +49,9 @@ std::vector<ListedFile> list_catalogue(Machine& machine, Program& program) {
     program.empty_catalogue();
     program.scan_catalogue();
     std::vector<ListedFile> files;
-    for (int i = 1; i <= program.entry_count; ++i) {
+    for (const CatalogueEntry& entry : program.catalogue) {
         ListedFile file;
-        file.alias = program.entry_names[static_cast<std::size_t>(i)];
+        file.alias = entry.name;
         const PackFile pack_file = machine.pack_file_for(file.alias);
         file.name = pack_file.name;
         file.size = pack_file_size(machine, pack_file);

@@ -20,6 +20,7 @@
 #include "app/render_picture.h"
 #include "app/standard_streams.h"
 #include "core/art.h"
+#include "app/render_animation.h"
 #include "core/art_playback.h"
 #include "frontends/terminal/terminal_host.h"
 #include "frontends/terminal/text_rows.h"
@@ -182,14 +183,32 @@ std::optional<std::string> render_playback(const CommandLine& line, ByteSource& 
     return encode_cells(line, playback.art(), playback.screen().row(1), SCREEN_COLUMNS, SCREEN_ROWS, false, reason);
 }
 
+// --to gif: the file's playback as an animation at the command line's speed.
+std::optional<std::string> render_animation(const CommandLine& line, ByteSource& source, std::string_view name,
+                                            std::vector<std::string>& notes, std::string& reason) {
+    std::string note;
+    std::optional<std::string> gif = playback_gif(source, name, line.baud, line.font_width, note, reason);
+    if (!gif) {
+        reason = "cannot be drawn as GIF: " + reason;
+        return std::nullopt;
+    }
+    if (!note.empty()) {
+        notes.push_back(note);
+    }
+    return gif;
+}
+
 // The open input `fd` (named `file`), drawn and encoded; nothing with reason set.
 std::optional<std::string> render_open_file(const CommandLine& line, const std::string& file, int fd,
                                             std::vector<std::string>& notes, std::string& reason) {
     const std::string_view name = file == STANDARD_INPUT_NAME ? std::string_view() : std::string_view(file);
-    if (line.render_screen) {
+    if (line.render_screen || line.render_format == RENDER_FORMAT_GIF) {
         HostFileSource source(fd);
         if (refused_as_not_art(source, name, reason)) {
             return std::nullopt;
+        }
+        if (line.render_format == RENDER_FORMAT_GIF) {
+            return render_animation(line, source, name, notes, reason);
         }
         return render_playback(line, source, name, reason);
     }
@@ -223,6 +242,9 @@ std::optional<std::string> render_member(const CommandLine& line, const BatchIte
     MemorySource source(std::span(bytes.data(), bytes.size()));
     if (refused_as_not_art(source, name, reason)) {
         return std::nullopt;
+    }
+    if (line.render_format == RENDER_FORMAT_GIF) {
+        return render_animation(line, source, name, notes, reason);
     }
     if (line.render_screen) {
         return render_playback(line, source, name, reason);
@@ -268,7 +290,7 @@ int run_one_render(const CommandLine& line) {
     // Raw cells hold the art's own bytes, ESC among them: onto a terminal, by whatever name, they
     // would steer it. A PNG's bytes would do the same.
     if (line.render_format != "utf8" && output_is_terminal(line.render_output)) {
-        return fail(output_name + ": will not write " + (line.render_format == "bin" ? "raw cells" : "PNG") +
+        return fail(output_name + ": will not write " + (line.render_format == "bin" ? "raw cells" : line.render_format == RENDER_FORMAT_GIF ? "GIF" : "PNG") +
                     " to a terminal; give -o FILE" + (line.render_format == "bin" ? ", or --to utf8 to see the render" : ""));
     }
     std::string reason;

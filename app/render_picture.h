@@ -12,6 +12,7 @@
 #include "machine/vga_ports.h"
 
 inline constexpr std::string_view RENDER_FORMAT_PNG = "png";
+inline constexpr std::string_view RENDER_FORMAT_GIF = "gif";
 
 // The DAC the art is shown with: the power-on colours, with the entries the file sets.
 DacTable art_dac(const Art& art);

@@ -136,7 +136,7 @@ struct Session {
                                       std::to_string(CATALOGUE_CAPACITY) + ")");
             return noted || code != 0 ? code : OUTPUT_FAILURE_STATUS;
         }
-        if (program.entry_count > 0) {
+        if (!program.catalogue.empty()) {
             return code;
         }
         const bool noted = report(empty_pack_text(line));

@@ -81,8 +81,10 @@ const ArtSet& sample_pack() {
     return set;
 }
 
+// The shared corpus beside the source tree, or the folder PACKVIEW_CORPUS names.
 const ArtSet& corpus() {
-    static const ArtSet set = read_art_files(PACKVIEW_CORPUS_DIR, {".ans", ".lit"});
+    const char* named = std::getenv("PACKVIEW_CORPUS");
+    static const ArtSet set = read_art_files(named != nullptr && *named != '\0' ? named : PACKVIEW_CORPUS_DIR, {".ans", ".lit"});
     return set;
 }
 

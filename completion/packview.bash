@@ -8,7 +8,7 @@ _packview()
     local prev=${COMP_WORDS[COMP_CWORD-1]}
     local options='--color= --headless --window --keys --snapshots --font-width --columns --aspect --scale --thumbnail --font --list-fonts --crt-aspect --dos-memory --match --open --render --to -o --output -j --jobs --quiet --sync --play --at --baud --info --list --json --help --version'
     local colour_modes='auto truecolor 256 16'
-    local render_kinds='bin utf8 png'
+    local render_kinds='bin utf8 png gif'
     local font_widths='8 9'
 
     # bash splits "--color=MODE" at the "=" (COMP_WORDBREAKS): the option is then two words back

@@ -197,7 +197,7 @@ ExtendedColour extended_colour(const AnsiParser& sequence, int i) {
 // the viewer's own codes would have made (`base`), the colours past them are the renderer's own;
 // the attribute drawn with is that one with the nearest of the sixteen in place of each colour of
 // the renderer's own. A code that sets one of the sixteen (or 0) ends the colour it replaces.
-void apply_extended_sgr(AnsiRenderer& r, const AnsiParser& sequence) {
+std::uint8_t apply_extended_sgr(AnsiRenderer& r, const AnsiParser& sequence) {
     constexpr std::uint8_t FOREGROUND = 38;
     constexpr std::uint8_t BACKGROUND = 48;
     std::uint8_t& a = r.base_attribute;
@@ -236,7 +236,7 @@ void apply_extended_sgr(AnsiRenderer& r, const AnsiParser& sequence) {
     if (r.background != ATTRIBUTE_COLOUR) {
         shown = static_cast<std::uint8_t>((shown & 0x8F) | nearest_power_on_colour(r.background, 8) << 4);
     }
-    r.writer.attribute = shown;
+    return shown;
 }
 
 // Whether a colour sequence holds a code for a colour past the sixteen (38 or 48).
@@ -247,6 +247,21 @@ bool sets_extended_colour(const AnsiParser& sequence) {
         }
     }
     return false;
+}
+
+// A colour sequence applied to `attribute`, the page's or the screen's: the colours past the
+// sixteen of today's codes (kept in the renderer, their nearest of the sixteen in the attribute),
+// or the sixteen alone.
+void colour_sequence(AnsiRenderer& r, const AnsiParser& parsed, std::uint8_t& attribute) {
+    if (parsed.extended && (r.colours_set || sets_extended_colour(parsed))) {
+        if (!r.colours_set) {
+            r.colours_set = true;
+            r.base_attribute = attribute;
+        }
+        attribute = apply_extended_sgr(r, parsed);
+    } else {
+        apply_sgr(attribute, parsed);
+    }
 }
 
 // Whether a byte that reaches put_page_char is drawn into the cell at the cursor.
@@ -260,7 +275,7 @@ bool draws_glyph(std::uint8_t ch) {
 std::size_t held_colours(const CursorWriter& w) { return static_cast<std::size_t>(w.held_rows) * w.columns * 2; }
 
 void start_cell_colours(AnsiRenderer& r) {
-    if (r.cell_colours.empty() && r.writer.mode == CursorMode::page) {
+    if (r.cell_colours.empty() && !r.screen_mode) {
         r.cell_colours.assign(held_colours(r.writer), ATTRIBUTE_COLOUR);
     }
 }
@@ -342,17 +357,9 @@ struct PageWriterEvents {
 
     [[gnu::noinline]] void other_sequence(const AnsiParser& parsed, std::uint8_t final_byte) {
         if (final_byte == 'm') {
-            if (parsed.extended && (r.colours_set || sets_extended_colour(parsed))) {
-                if (!r.colours_set) {
-                    r.colours_set = true;
-                    r.base_attribute = w.attribute;
-                }
-                apply_extended_sgr(r, parsed);
-                if (r.foreground != ATTRIBUTE_COLOUR || r.background != ATTRIBUTE_COLOUR) {
-                    start_cell_colours(r);
-                }
-            } else {
-                apply_sgr(w.attribute, parsed);
+            colour_sequence(r, parsed, w.attribute);
+            if (r.foreground != ATTRIBUTE_COLOUR || r.background != ATTRIBUTE_COLOUR) {
+                start_cell_colours(r);
             }
             return;
         }
@@ -403,6 +410,213 @@ struct PageWriterEvents {
     }
 };
 
+// A count parameter of a screen's sequence: parameter i, or 1 where it is 0.
+int screen_count(const AnsiParser& sequence, int i = 1) {
+    const int value = sequence.parameter(i);
+    return value == 0 ? 1 : value;
+}
+
+// ESC [ ... h and l: the modes a screen keeps; the others are ignored.
+void set_screen_modes(ScreenWriter& s, const AnsiParser& parsed, bool on) {
+    for (int i = 1; i <= parsed.parameter_count(); ++i) {
+        const int mode = parsed.parameter(i);
+        if (parsed.marker == 0) {
+            if (mode == 4) {
+                s.insert = on;
+            }
+        } else if (parsed.marker == '?') {
+            switch (mode) {
+            case 7:
+                s.autowrap = on;
+                break;
+            case 25:
+                s.cursor_shown = on;
+                break;
+            case 69:
+                enable_screen_margins(s, on);
+                break;
+            default:
+                break;
+            }
+        }
+    }
+}
+
+// The parser's events, read as a BBS terminal reads them, applied to its screen.
+struct ScreenWriterEvents {
+    static constexpr bool SCREEN = true;
+    ScreenWriter& s;
+    AnsiRenderer& r;
+
+    void print(const std::uint8_t* p, std::size_t length) { put_screen_characters(s, p, length); }
+
+    void execute(std::uint8_t control) {
+        switch (control) {
+        case BACKSPACE:
+            screen_backspace(s);
+            break;
+        case TAB:
+            screen_tab(s, 1);
+            break;
+        case LINE_FEED:
+            screen_line_feed(s);
+            break;
+        case CARRIAGE_RETURN:
+            screen_carriage_return(s);
+            break;
+        default:
+            break;  // BEL rings, a form feed does nothing
+        }
+    }
+
+    void line_break() {
+        screen_carriage_return(s);
+        screen_line_feed(s);
+    }
+
+    void escape(std::uint8_t byte) {
+        switch (byte) {
+        case '7':
+            save_screen_cursor(s);
+            break;
+        case '8':
+            restore_screen_cursor_and_attribute(s);
+            break;
+        case 'D':
+            screen_line_feed(s);
+            break;
+        case 'E':
+            line_break();
+            break;
+        case 'M':
+            screen_reverse_line_feed(s);
+            break;
+        case 'H':
+            set_screen_tab_stop(s);
+            break;
+        case 'c':
+            reset_screen(s);
+            r.foreground = ATTRIBUTE_COLOUR;
+            r.background = ATTRIBUTE_COLOUR;
+            r.colours_set = false;
+            break;
+        default:
+            break;
+        }
+    }
+
+    void sequence(const AnsiParser& parsed, std::uint8_t final_byte) {
+        if (parsed.intermediate != 0) {
+            return;  // a font's selection, a cursor's shape and the like: nothing on the screen
+        }
+        if (parsed.marker != 0) {
+            if (final_byte == 'h' || final_byte == 'l') {
+                set_screen_modes(s, parsed, final_byte == 'h');
+            }
+            return;
+        }
+        const int n = screen_count(parsed);
+        switch (final_byte) {
+        case 'm':
+            colour_sequence(r, parsed, s.attribute);
+            break;
+        case 'A':
+            screen_cursor_up(s, n);
+            break;
+        case 'B':
+        case 'e':
+            screen_cursor_down(s, n);
+            break;
+        case 'C':
+        case 'a':
+            screen_cursor_forward(s, n);
+            break;
+        case 'D':
+            screen_cursor_back(s, n);
+            break;
+        case 'E':
+            screen_cursor_down(s, n);
+            screen_carriage_return(s);
+            break;
+        case 'F':
+            screen_cursor_up(s, n);
+            screen_carriage_return(s);
+            break;
+        case 'G':
+        case '`':
+            screen_cursor_to(s, n, s.row);
+            break;
+        case 'd':
+            screen_cursor_to(s, s.column, n);
+            break;
+        case 'H':
+        case 'f':
+            screen_cursor_to(s, screen_count(parsed, 2), n);
+            break;
+        case 'I':
+            screen_tab(s, n);
+            break;
+        case 'Z':
+            screen_back_tab(s, n);
+            break;
+        case 'J':
+            erase_screen(s, parsed.parameter(1));
+            break;
+        case 'K':
+            erase_screen_line(s, parsed.parameter(1));
+            break;
+        case 'X':
+            erase_screen_characters(s, n);
+            break;
+        case '@':
+            insert_screen_characters(s, n);
+            break;
+        case 'P':
+            delete_screen_characters(s, n);
+            break;
+        case 'L':
+            insert_screen_lines(s, n);
+            break;
+        case 'M':
+            delete_screen_lines(s, n);
+            break;
+        case 'S':
+            scroll_screen_up(s, n);
+            break;
+        case 'T':
+            scroll_screen_down(s, n);
+            break;
+        case 'b':
+            repeat_screen_character(s, n);
+            break;
+        case 'g':
+            if (parsed.parameter(1) == 0 || parsed.parameter(1) == 3) {
+                clear_screen_tab_stops(s, parsed.parameter(1) == 3);
+            }
+            break;
+        case 'h':
+        case 'l':
+            set_screen_modes(s, parsed, final_byte == 'h');
+            break;
+        case 'r':
+            set_screen_region(s, parsed.parameter(1), parsed.parameter(2));
+            break;
+        case 's':
+            if (s.margins_enabled) {
+                set_screen_margins(s, parsed.parameter(1), parsed.parameter(2));
+            } else {
+                save_screen_cursor(s);
+            }
+            break;
+        case 'u':
+            restore_screen_cursor(s);
+            break;
+        default:
+            break;
+        }
+    }
+};
+
 }  // namespace
 
 
@@ -423,12 +637,14 @@ void begin_codes(AnsiRenderer& renderer, AnsiCodes codes) {
 
 void begin_ansi_render(AnsiRenderer& renderer, CellPage& page, AnsiCodes codes) {
     begin_codes(renderer, codes);
+    renderer.screen_mode = false;
     begin_cursor(renderer.writer, page, NORMAL_ATTRIBUTE);
 }
 
 void begin_ansi_screen(AnsiRenderer& renderer, CellPage& screen, AnsiCodes codes) {
     begin_codes(renderer, codes);
-    begin_screen_cursor(renderer.writer, screen, NORMAL_ATTRIBUTE);
+    begin_screen(renderer.screen, screen);
+    renderer.screen_mode = true;
 }
 
 void interpret_ansi_block(AnsiRenderer& renderer, const std::uint8_t* bytes, std::size_t count) {
@@ -437,6 +653,11 @@ void interpret_ansi_block(AnsiRenderer& renderer, const std::uint8_t* bytes, std
     }
     const auto* mark = static_cast<const std::uint8_t*>(std::memchr(bytes, END_OF_FILE_MARK, count));
     const std::size_t taken = mark != nullptr ? static_cast<std::size_t>(mark - bytes) : count;
+    if (renderer.screen_mode) {
+        ScreenWriterEvents events{renderer.screen, renderer};
+        parse_ansi(renderer.parser, bytes, taken, events);
+        return;
+    }
     PageWriterEvents events{renderer.writer, renderer};
     parse_ansi(renderer.parser, bytes, taken, events);
 }

@@ -12,6 +12,14 @@
 //   void line_break();  // 0Dh then 0Ah: what execute(0x0D) and then execute(0x0A) do
 // Every other byte below 20h, and 7Fh-FFh, is text. NUL is padding and makes no event.
 //
+// A handler that declares `static constexpr bool SCREEN = true` reads the bytes as a BBS terminal
+// does: every byte from 40h to 7Eh ends a sequence, a private marker (<, =, > or ?) and
+// intermediate bytes (20h-2Fh) are kept for the handler, a value stops at 255 rather than wrapping,
+// BEL (07h) is a control, an ESC inside a sequence begins a new escape, ESC with intermediate
+// bytes (a character set's designation) is consumed whole, and the strings a screen cannot show
+// (ESC P, ESC ], ESC X, ESC ^ and ESC _ up to ESC \, an OSC up to BEL too, a palette entry
+// ESC ] P and seven hex digits) are skipped, each up to ANSI_STRING_LIMIT bytes.
+//
 // Two readings of a sequence's parameters: the viewer's own for LIT files (ten parameters, ':'
 // dropped as any other byte a sequence cannot use, so its digits run on into the parameter), and
 // today's for every other file (`extended`: sixteen parameters, ':' between the parts of one,
@@ -30,7 +38,22 @@
 inline constexpr int ANSI_MAX_PARAMETERS = 10;
 inline constexpr int ANSI_EXTENDED_PARAMETERS = 16;
 
-enum class AnsiState : std::uint8_t { text = 0, escape = 1, sequence = 2 };
+enum class AnsiState : std::uint8_t {
+    text = 0,
+    escape = 1,
+    sequence = 2,
+    // Screen handlers only:
+    escape_intermediate = 3,  // ESC and bytes 20h-2Fh: up to a byte from 30h on
+    string = 4,               // inside a string the screen skips
+    string_escape = 5,        // ESC inside such a string: ESC \ ends it
+    palette = 6,              // ESC ] P: hex digits of a palette entry
+};
+
+// The longest string a screen skips: past it the string is given up and its bytes go on as text,
+// so that a stray string introducer cannot hide the rest of a file.
+inline constexpr std::uint32_t ANSI_STRING_LIMIT = 256 * 1024;
+// The hex digits of a palette entry ESC ] P: the colour's number and its red, green and blue.
+inline constexpr std::uint8_t ANSI_PALETTE_DIGITS = 7;
 
 // The parameters of sequences read before, by their parameter bytes: art repeats a few colour
 // and cursor sequences thousands of times, and a sequence found here needs no parsing.
@@ -68,6 +91,13 @@ struct AnsiParser {
     // How many parameters the sequence just ended has, at most max_parameters().
     int parameter_count() const { return std::min<int>(parameter_number, max_parameters()); }
 
+    // Screen handlers: the private marker of the sequence (0 for none) and its last intermediate
+    // byte (0 for none); the string being skipped: its introducer and its length so far.
+    std::uint8_t marker = 0;
+    std::uint8_t intermediate = 0;
+    std::uint8_t string_kind = 0;
+    std::uint32_t string_length = 0;
+
     std::array<SequenceMemo, SEQUENCE_MEMO_SLOTS> memo{};
     // The memo slot of the sequence being handed over when it was found there, else null.
     SequenceMemo* found = nullptr;
@@ -80,6 +110,10 @@ inline void reset_ansi_parser(AnsiParser& parser) {
     parser.parameter_number = 1;
     parser.subparameters = 0;
     parser.found = nullptr;
+    parser.marker = 0;
+    parser.intermediate = 0;
+    parser.string_kind = 0;
+    parser.string_length = 0;
     for (SequenceMemo& slot : parser.memo) {
         slot.key = ~std::uint64_t{0};
     }
@@ -108,6 +142,14 @@ constexpr std::array<ByteClass, 256> make_byte_classes() {
 }
 inline constexpr std::array<ByteClass, 256> BYTE_CLASS = make_byte_classes();
 
+// A screen's: BEL is a control too.
+constexpr std::array<ByteClass, 256> make_screen_byte_classes() {
+    std::array<ByteClass, 256> classes = make_byte_classes();
+    classes[0x07] = ByteClass::control;
+    return classes;
+}
+inline constexpr std::array<ByteClass, 256> SCREEN_BYTE_CLASS = make_screen_byte_classes();
+
 // The final bytes of the sequences the viewer knows. Any other byte inside a sequence (a letter,
 // '?', a control byte, ESC) is dropped and the sequence goes on.
 constexpr std::array<bool, 256> make_final_bytes() {
@@ -118,6 +160,37 @@ constexpr std::array<bool, 256> make_final_bytes() {
     return finals;
 }
 inline constexpr std::array<bool, 256> FINAL_BYTE = make_final_bytes();
+
+// A screen's: every byte from 40h to 7Eh.
+constexpr std::array<bool, 256> make_screen_final_bytes() {
+    std::array<bool, 256> finals{};
+    for (int byte = 0x40; byte <= 0x7E; ++byte) {
+        finals[static_cast<std::size_t>(byte)] = true;
+    }
+    return finals;
+}
+inline constexpr std::array<bool, 256> SCREEN_FINAL_BYTE = make_screen_final_bytes();
+
+// Whether the handler reads the bytes as a BBS terminal's screen.
+template <class Handler>
+concept ScreenHandler = Handler::SCREEN;
+
+template <class Handler>
+constexpr const std::array<ByteClass, 256>& byte_classes() {
+    if constexpr (ScreenHandler<Handler>) {
+        return SCREEN_BYTE_CLASS;
+    } else {
+        return BYTE_CLASS;
+    }
+}
+template <class Handler>
+constexpr const std::array<bool, 256>& final_bytes() {
+    if constexpr (ScreenHandler<Handler>) {
+        return SCREEN_FINAL_BYTE;
+    } else {
+        return FINAL_BYTE;
+    }
+}
 
 // The first byte below 20h from p on, or end: sixteen bytes at a time where it can. Every byte
 // the parser acts on lies below 20h, so all the bytes before it are text.
@@ -151,10 +224,12 @@ inline const std::uint8_t* find_byte_below_space(const std::uint8_t* p, const st
 }
 
 // The end of the run of text from p on: the bytes below 20h that are drawn as glyphs belong to it.
+template <class Handler>
 inline const std::uint8_t* text_run_end(const std::uint8_t* p, const std::uint8_t* end) {
+    constexpr const std::array<ByteClass, 256>& classes = byte_classes<Handler>();
     for (;;) {
         p = find_byte_below_space(p, end);
-        if (p == end || BYTE_CLASS[*p] != ByteClass::text) {
+        if (p == end || classes[*p] != ByteClass::text) {
             return p;
         }
         ++p;
@@ -181,7 +256,37 @@ inline void start_sequence(AnsiParser& parser) {
     parser.parameters.fill(0);
     parser.parameter_number = 1;
     parser.subparameters = 0;
+    parser.marker = 0;
+    parser.intermediate = 0;
     parser.state = AnsiState::sequence;
+}
+
+// A byte of a sequence that is neither a digit nor a separator, for a screen: a final byte ends it,
+// a marker or an intermediate byte is kept, a control byte acts, ESC begins a new escape. Returns
+// whether the sequence has ended (the handler has had it, or it was given up).
+template <class Handler>
+bool screen_sequence_byte(AnsiParser& parser, std::uint8_t byte, Handler& handler) {
+    if (SCREEN_FINAL_BYTE[byte]) {
+        parser.state = AnsiState::text;
+        handler.sequence(parser, byte);
+        return true;
+    }
+    if (byte >= 0x3C && byte <= 0x3F) {
+        if (parser.marker == 0 && parser.parameter_number == 1 && parser.parameters[0] == 0) {
+            parser.marker = byte;
+        }
+    } else if (byte >= 0x20 && byte <= 0x2F) {
+        parser.intermediate = byte;
+    } else if (byte == ESCAPE) {
+        parser.state = AnsiState::escape;
+        return true;
+    } else if (byte == 0x18) {
+        parser.state = AnsiState::text;  // CAN gives the sequence up
+        return true;
+    } else if (SCREEN_BYTE_CLASS[byte] == ByteClass::control) {
+        handler.execute(byte);
+    }
+    return false;
 }
 
 // The sequence state: parameters up to the final byte; returns where it stopped. The parameter
@@ -201,7 +306,11 @@ const std::uint8_t* parse_sequence(AnsiParser& parser, const std::uint8_t* p, co
         const std::uint8_t byte = *p++;
         const auto digit = static_cast<std::uint8_t>(byte - '0');
         if (digit <= 9) {
-            value = static_cast<std::uint8_t>(value * 10 + digit);
+            if constexpr (ScreenHandler<Handler>) {
+                value = static_cast<std::uint8_t>(std::min(value * 10 + digit, 255));
+            } else {
+                value = static_cast<std::uint8_t>(value * 10 + digit);
+            }
             continue;
         }
         if (byte == SEPARATOR || (byte == PART_SEPARATOR && parser.extended)) {
@@ -217,7 +326,13 @@ const std::uint8_t* parse_sequence(AnsiParser& parser, const std::uint8_t* p, co
             value = 0;
             continue;
         }
-        if (FINAL_BYTE[byte]) {
+        if constexpr (ScreenHandler<Handler>) {
+            store();
+            if (screen_sequence_byte(parser, byte, handler)) {
+                return p;
+            }
+            continue;
+        } else if (FINAL_BYTE[byte]) {
             store();
             parser.state = AnsiState::text;
             handler.sequence(parser, byte);
@@ -244,7 +359,7 @@ const std::uint8_t* parse_memoised_sequence(AnsiParser& parser, const std::uint8
     const __m128i is_separator = _mm_cmpeq_epi8(bytes, _mm_set1_epi8(static_cast<char>(SEPARATOR)));
     const unsigned parameter_bytes = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(is_digit, is_separator)));
     const unsigned length = static_cast<unsigned>(__builtin_ctz(~parameter_bytes));
-    if (length > 8 || !FINAL_BYTE[p[length]]) {
+    if (length > 8 || !final_bytes<Handler>()[p[length]]) {
         return nullptr;
     }
     std::uint64_t key;
@@ -256,6 +371,10 @@ const std::uint8_t* parse_memoised_sequence(AnsiParser& parser, const std::uint8
         parser.parameters = slot.parameters;
         parser.parameter_number = slot.parameter_number;
         parser.subparameters = 0;
+        if constexpr (ScreenHandler<Handler>) {
+            parser.marker = 0;
+            parser.intermediate = 0;
+        }
         parser.state = AnsiState::text;
         parser.found = &slot;
         handler.sequence(parser, final_byte);
@@ -282,10 +401,11 @@ concept TakesLineBreak = requires(Handler& handler) { handler.line_break(); };
 // drawn, so the byte after a run is dispatched on directly, the likeliest first.
 template <class Handler>
 const std::uint8_t* parse_text(AnsiParser& parser, const std::uint8_t* p, const std::uint8_t* end, Handler& handler) {
+    constexpr const std::array<ByteClass, 256>& classes = byte_classes<Handler>();
     while (p < end) {
         std::uint8_t byte = *p;
-        if (byte >= 0x20 || BYTE_CLASS[byte] == ByteClass::text) {
-            const std::uint8_t* run_end = text_run_end(p + 1, end);
+        if (byte >= 0x20 || classes[byte] == ByteClass::text) {
+            const std::uint8_t* run_end = text_run_end<Handler>(p + 1, end);
             handler.print(p, static_cast<std::size_t>(run_end - p));
             p = run_end;
             if (p == end) {
@@ -330,15 +450,133 @@ const std::uint8_t* parse_text(AnsiParser& parser, const std::uint8_t* p, const 
     return p;
 }
 
+// A screen's byte after an ESC: a sequence, a string, an escape with intermediate bytes or a plain
+// one; ESC again starts anew and a control byte acts on the way.
+template <class Handler>
+void screen_escape_byte(AnsiParser& parser, std::uint8_t byte, Handler& handler) {
+    switch (byte) {
+    case OPEN_BRACKET:
+        start_sequence(parser);
+        return;
+    case 'P':
+    case ']':
+    case 'X':
+    case '^':
+    case '_':
+        parser.state = AnsiState::string;
+        parser.string_kind = byte;
+        parser.string_length = 0;
+        return;
+    case ESCAPE:
+        return;
+    default:
+        break;
+    }
+    if (byte >= 0x20 && byte <= 0x2F) {
+        parser.intermediate = byte;
+        parser.state = AnsiState::escape_intermediate;
+    } else if (byte >= 0x30 && byte <= 0x7E) {
+        parser.state = AnsiState::text;
+        handler.escape(byte);
+    } else if (byte < 0x20) {
+        if (SCREEN_BYTE_CLASS[byte] == ByteClass::control) {
+            handler.execute(byte);
+        }
+    } else {
+        parser.state = AnsiState::text;  // 7Fh-FFh: the ESC and the byte are dropped
+    }
+}
+
+// A screen's string: skipped to its end, sixteen bytes at a time where it can (every byte that
+// ends one lies below 20h). Returns where it stopped.
+inline const std::uint8_t* skip_string(AnsiParser& parser, const std::uint8_t* p, const std::uint8_t* end) {
+    while (p < end) {
+        if (parser.state == AnsiState::palette) {
+            const std::uint8_t byte = *p;
+            const bool hex = (byte >= '0' && byte <= '9') || ((byte | 0x20) >= 'a' && (byte | 0x20) <= 'f');
+            if (!hex) {
+                parser.state = AnsiState::text;  // a short entry: the byte after it is the file's
+                return p;
+            }
+            ++p;
+            if (++parser.string_length == ANSI_PALETTE_DIGITS) {
+                parser.state = AnsiState::text;
+                return p;
+            }
+            continue;
+        }
+        if (parser.state == AnsiState::string_escape) {
+            if (*p == '\\') {
+                parser.state = AnsiState::text;
+                return p + 1;
+            }
+            parser.state = AnsiState::escape;  // the ESC ends the string and begins an escape
+            return p;
+        }
+        if (parser.string_kind == ']' && parser.string_length == 0 && (*p == 'P' || *p == 'R')) {
+            // ESC ] P and seven hex digits set a palette entry, ESC ] R resets the palette: no
+            // terminator follows either.
+            parser.state = *p == 'P' ? AnsiState::palette : AnsiState::text;
+            return p + 1;
+        }
+        const std::size_t left = ANSI_STRING_LIMIT - parser.string_length;
+        const std::uint8_t* stretch_end = static_cast<std::size_t>(end - p) > left ? p + left : end;
+        const std::uint8_t* stop = p;
+        for (;;) {
+            stop = find_byte_below_space(stop, stretch_end);
+            if (stop == stretch_end || *stop == ESCAPE || *stop == 0x18 || (*stop == 0x07 && parser.string_kind == ']')) {
+                break;
+            }
+            ++stop;
+        }
+        parser.string_length += static_cast<std::uint32_t>(stop - p);
+        p = stop;
+        if (p == stretch_end) {
+            if (parser.string_length >= ANSI_STRING_LIMIT) {
+                parser.state = AnsiState::text;  // too long for a string: given up
+                return p;
+            }
+            continue;
+        }
+        ++parser.string_length;
+        const std::uint8_t byte = *p++;
+        parser.state = byte == ESCAPE ? AnsiState::string_escape : AnsiState::text;
+        if (parser.state == AnsiState::text) {
+            return p;
+        }
+    }
+    return p;
+}
+
 // The escape state: the byte after an ESC.
 template <class Handler>
 const std::uint8_t* parse_escape(AnsiParser& parser, const std::uint8_t* p, Handler& handler) {
     const std::uint8_t byte = *p++;
-    if (byte == OPEN_BRACKET) {
+    if constexpr (ScreenHandler<Handler>) {
+        screen_escape_byte(parser, byte, handler);
+    } else if (byte == OPEN_BRACKET) {
         start_sequence(parser);
     } else {
         parser.state = AnsiState::text;
         handler.escape(byte);
+    }
+    return p;
+}
+
+// A screen's escape with intermediate bytes (ESC ( B, ESC # 8): consumed up to its final byte.
+template <class Handler>
+const std::uint8_t* parse_escape_intermediate(AnsiParser& parser, const std::uint8_t* p, Handler& handler) {
+    const std::uint8_t byte = *p++;
+    if (byte == ESCAPE) {
+        parser.state = AnsiState::escape;
+    } else if (byte >= 0x30 && byte <= 0x7E) {
+        parser.state = AnsiState::text;
+    } else if (byte < 0x20) {
+        if (SCREEN_BYTE_CLASS[byte] == ByteClass::control) {
+            handler.execute(byte);
+        }
+    } else if (byte > 0x7E) {
+        parser.state = AnsiState::text;
     }
     return p;
 }
@@ -360,6 +598,14 @@ void parse_ansi(AnsiParser& parser, const std::uint8_t* bytes, std::size_t count
             break;
         case AnsiState::sequence:
             p = ansi_parse::parse_sequence(parser, p, end, handler);
+            break;
+        case AnsiState::escape_intermediate:
+            p = ansi_parse::parse_escape_intermediate(parser, p, handler);
+            break;
+        case AnsiState::string:
+        case AnsiState::string_escape:
+        case AnsiState::palette:
+            p = ansi_parse::skip_string(parser, p, end);
             break;
         }
     }

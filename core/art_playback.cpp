@@ -46,6 +46,7 @@ ArtPlayback::ArtPlayback(ByteSource& source, std::string_view name, std::string_
     }
     if (kind.format != ArtFormat::ansi) {
         text_ = false;
+        cursor_shown_ = false;
         art_ = Art(PAGE_ROWS);
         load_art_of_kind(source, kind, art_);
         length_ = kind.content_end;
@@ -97,10 +98,11 @@ void ArtPlayback::play_text_to(std::uint64_t position) {
             break;
         }
     }
-    const CursorWriter& w = renderer_->writer;
-    cursor_column_ = w.column;
-    cursor_row_ = w.row;
-    art_.attribute = w.attribute;
+    const ScreenWriter& s = renderer_->screen;
+    cursor_column_ = s.column;
+    cursor_row_ = s.row;
+    cursor_shown_ = s.cursor_shown;
+    art_.attribute = s.attribute;
 }
 
 // The page's cells in reading order, as many of them as the bytes so far stand for.

@@ -1,6 +1,7 @@
 // A file played back as a caller's terminal showed it arriving over a serial line: its bytes taken
 // one after another onto the 80x25 screen. ANSI text goes through the interpreter's screen mode
-// (the cursor within the 25 rows, the screen scrolling up under text that goes on below them);
+// (a BBS caller's terminal: the cursor within the 25 rows, the screen scrolling up under text that
+// goes on below them, scroll regions and the rest of the codes BBS software drew with);
 // the SAUCE record, its comments and the 1Ah before them are not played. A file of another
 // format, which stores its cells rather than sending them, is drawn by its loader and its cells
 // come onto the screen in reading order as its bytes arrive, the screen showing the 25 rows that
@@ -56,6 +57,8 @@ public:
     // Where the cursor stands on it (from 1).
     int cursor_column() const { return cursor_column_; }
     int cursor_row() const { return cursor_row_; }
+    // Whether the terminal shows its cursor: ANSI text until it hides it; never for stored cells.
+    bool cursor_shown() const { return cursor_shown_; }
     // The art's kind, SAUCE record, palette, font and iCE colours, as the viewer shows the file.
     const Art& art() const { return art_; }
     // The read that failed, when one did: the playback ends where it got to.
@@ -74,4 +77,5 @@ private:
     std::unique_ptr<AnsiRenderer> renderer_;  // large (the parser's memo): kept off the stack
     int cursor_column_ = 1;
     int cursor_row_ = 1;
+    bool cursor_shown_ = true;
 };

@@ -17,10 +17,11 @@ namespace {
 constexpr std::size_t PIECES[] = {1, 5, 61, 2, 509, 3, 1021, 7};
 
 FUZZ_UNTRACED void check_screen_cursor(const AnsiRenderer& renderer) {
-    const CursorWriter& w = renderer.writer;
-    FUZZ_CHECK(w.column >= 1 && w.column <= SCREEN_COLUMNS);
-    FUZZ_CHECK(w.row >= 1 && w.row <= SCREEN_ROWS);
-    FUZZ_CHECK(w.row_cells == w.first_row + static_cast<std::size_t>(w.row - 1) * ROW_BYTES);
+    const ScreenWriter& s = renderer.screen;
+    FUZZ_CHECK(s.column >= 1 && s.column <= SCREEN_COLUMNS);
+    FUZZ_CHECK(s.row >= 1 && s.row <= SCREEN_ROWS);
+    FUZZ_CHECK(s.top >= 1 && s.top < s.bottom && s.bottom <= SCREEN_ROWS);
+    FUZZ_CHECK(s.left >= 1 && s.left < s.right && s.right <= SCREEN_COLUMNS);
 }
 
 FUZZ_UNTRACED void check_screen(const std::uint8_t* data, std::size_t size) {
@@ -41,8 +42,9 @@ FUZZ_UNTRACED void check_screen(const std::uint8_t* data, std::size_t size) {
         i += length;
     }
     FUZZ_CHECK(std::ranges::equal(whole_screen.bytes(), cut_screen.bytes()));
-    FUZZ_CHECK(whole.writer.column == cut.writer.column && whole.writer.row == cut.writer.row);
-    FUZZ_CHECK(whole.writer.attribute == cut.writer.attribute && whole.writer.rows_held == cut.writer.rows_held);
+    FUZZ_CHECK(whole.screen.column == cut.screen.column && whole.screen.row == cut.screen.row);
+    FUZZ_CHECK(whole.screen.attribute == cut.screen.attribute && whole.screen.rows_scrolled == cut.screen.rows_scrolled);
+    FUZZ_CHECK(whole.screen.cursor_shown == cut.screen.cursor_shown);
 }
 
 }  // namespace

@@ -38,7 +38,7 @@ int Program::scan_chosen(std::string_view patterns, int limit, bool keep) {
             } else {
                 ++n;
                 if (keep) {
-                    entry_names[static_cast<std::size_t>(n)] = keep_first(alias, NAME_FIELD_MAX);
+                    catalogue.add(alias);
                 }
             }
         }
@@ -57,21 +57,13 @@ void Program::scan_for(std::string_view patterns) {
             ++catalogue_left_out_;
         } else {
             ++n;
-            entry_names[static_cast<std::size_t>(n)] = keep_first(machine_.dir_search_found_name(), NAME_FIELD_MAX);
+            catalogue.add(machine_.dir_search_found_name());
         }
         code = machine_.dir_search_next();
     }
-    entry_count = static_cast<std::int16_t>(n);
 }
 
-void Program::empty_catalogue() {
-    for (int i = 1; i <= CATALOGUE_CAPACITY; ++i) {
-        entry_names[static_cast<std::size_t>(i)].clear();
-        entry_titles[static_cast<std::size_t>(i)].clear();
-        entry_authors[static_cast<std::size_t>(i)].clear();
-    }
-    entry_count = 0;
-}
+void Program::empty_catalogue() { catalogue.clear(); }
 
 std::string other_art_file_patterns() {
     std::string patterns;
@@ -90,12 +82,13 @@ std::string art_file_patterns() { return std::string(LIT_FILES) + "," + other_ar
 bool Program::match_chooses_any(std::string_view patterns) { return scan_chosen(patterns, 1, false) > 0; }
 
 void Program::scan_catalogue() {
+    catalogue.clear();
     if (!catalogue_match_.empty()) {
-        entry_count = static_cast<std::int16_t>(scan_chosen(catalogue_match_, CATALOGUE_CAPACITY, true));
+        scan_chosen(catalogue_match_, CATALOGUE_CAPACITY, true);
         return;
     }
     scan_for(LIT_FILES);
-    if (entry_count == 0) {
+    if (catalogue.empty()) {
         scan_for(other_art_file_patterns());
     }
 }
@@ -111,8 +104,8 @@ SauceLabels sauce_labels_from_tail(const std::uint8_t* tail, std::size_t length)
 }
 
 void Program::read_sauce_labels() {
-    for (int i = 1; i <= entry_count; ++i) {
-        const std::string& name = entry_names[static_cast<std::size_t>(i)];
+    for (CatalogueEntry& entry : catalogue) {
+        const std::string& name = entry.name;
         std::array<std::uint8_t, SAUCE_RECORD_BYTES> record{};
         std::size_t length = 0;
         const FileHandle handle = machine_.file_open(name);
@@ -129,8 +122,8 @@ void Program::read_sauce_labels() {
             length = got.count;
         }
         const SauceLabels labels = sauce_labels_from_tail(record.data(), length);
-        entry_titles[static_cast<std::size_t>(i)] = labels.title;
-        entry_authors[static_cast<std::size_t>(i)] = labels.author;
+        entry.title = labels.title;
+        entry.author = labels.author;
         machine_.file_close(handle);
         machine_.io_failure_stop("close", name);
     }

@@ -91,15 +91,15 @@ std::string pad_right(std::string_view text, std::size_t width) {
 void Program::draw_menu_list() {
     machine_.set_bright_backgrounds(true);
     for (int i = 1; i <= LIST_ROWS; ++i) {
-        const auto k = static_cast<std::size_t>(i + menu_state.first_shown - 1);
+        const CatalogueEntry& entry = catalogue.entry(i + menu_state.first_shown - 1);
         const int screen_row = i + LIST_FIRST_SCREEN_ROW - 1;
         set_colours(machine_, menu_state.highlight_row == i ? HIGHLIGHT_ROW_FOREGROUND : NORMAL_ROW_FOREGROUND, 0);
         machine_.console_goto(NAME_FIELD_COLUMN, screen_row);
-        machine_.console_write(pad_right(entry_names[k], 12));
+        machine_.console_write(pad_right(entry.name, NAME_FIELD_MAX));
         machine_.console_goto(TITLE_FIELD_COLUMN, screen_row);
-        machine_.console_write(entry_titles[k]);
+        machine_.console_write(entry.title);
         machine_.console_goto(AUTHOR_FIELD_COLUMN, screen_row);
-        machine_.console_write(entry_authors[k]);
+        machine_.console_write(entry.author);
     }
 }
 
@@ -110,7 +110,7 @@ MenuAction Program::run_menu_keys() {
         if (!machine_.key_waiting()) {
             continue;
         }
-        const MenuAction action = apply_menu_key(menu_state, machine_.fetch_key_code(), entry_count);
+        const MenuAction action = apply_menu_key(menu_state, machine_.fetch_key_code(), static_cast<std::int16_t>(catalogue.count()));
         switch (action) {
         case MenuAction::nothing:
             break;

@@ -59,7 +59,8 @@ void PlaybackProgram::apply_look(const Art& art) {
     }
     machine_.set_bright_backgrounds(art.ice_colours);
     // A terminal shows where text goes next; stored cells have no cursor.
-    machine_.set_cursor_shape(art.format == ArtFormat::ansi ? CURSOR_NORMAL : CURSOR_HIDDEN);
+    cursor_shown_ = art.format == ArtFormat::ansi;
+    machine_.set_cursor_shape(cursor_shown_ ? CURSOR_NORMAL : CURSOR_HIDDEN);
 }
 
 void PlaybackProgram::show(ArtPlayback& playback, std::uint64_t bytes) {
@@ -70,6 +71,11 @@ void PlaybackProgram::show(ArtPlayback& playback, std::uint64_t bytes) {
     shown_position_ = playback.position();
     machine_.copy_to_video_text(0, playback.screen().row(1), SCREEN_BYTES);
     machine_.console_goto(playback.cursor_column(), playback.cursor_row());
+    // The file may hide the cursor and show it again (ESC [ ? 25 l and h).
+    if (playback.cursor_shown() != cursor_shown_) {
+        cursor_shown_ = playback.cursor_shown();
+        machine_.set_cursor_shape(cursor_shown_ ? CURSOR_NORMAL : CURSOR_HIDDEN);
+    }
 }
 
 bool PlaybackProgram::take_key(std::uint8_t key, ArtPlayback& playback) {
@@ -99,10 +105,10 @@ void PlaybackProgram::run_playback() {
     program_.reset_program_state();
     machine_.console_clear();
     program_.scan_catalogue();
-    if (program_.entry_count == 0) {
+    if (program_.catalogue.empty()) {
         machine_.end_program(0);
     }
-    const std::string name = program_.entry_names[1];
+    const std::string name = program_.catalogue.entry(1).name;
     OpenPackFile file(machine_, name);
     ArtPlayback playback(file.source(), name, program_.font_override());
     file.stop_on(playback.error());

@@ -66,4 +66,5 @@ private:
     Program& program_;
     ArrivalClock arrivals_;
     std::uint64_t shown_position_ = ALL_BYTES;  // the playback's position on the screen
+    bool cursor_shown_ = true;                  // the cursor as the screen shows it
 };

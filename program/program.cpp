@@ -41,7 +41,7 @@ void Program::enter_menu() {
 
 // A file that brings its own palette is faded in to it, and the menu back to the found one.
 void Program::view_selected() {
-    const std::string& name = entry_names[static_cast<std::size_t>(menu_state.selected)];
+    const std::string& name = catalogue.entry(menu_state.selected).name;
     fade_out_palette();
     machine_.console_clear();
     machine_.copy_to_video_text(0, stored_screen_cells(viewer_screen), SCREEN_BYTES);

@@ -34,11 +34,7 @@ public:
     void fill_screen_blank();
 
     // ---- The catalogue (catalogue.cpp)
-    // Indexed 1..CATALOGUE_CAPACITY; element 0 is unused.
-    std::array<std::string, CATALOGUE_CAPACITY + 1> entry_names;
-    std::array<std::string, CATALOGUE_CAPACITY + 1> entry_titles;
-    std::array<std::string, CATALOGUE_CAPACITY + 1> entry_authors;
-    std::int16_t entry_count = 0;
+    Catalogue catalogue;
     // Wildcards, comma-separated ("*.ANS,*.ICE"), for the files to list, matched against each
     // file's long name and its alias (program/name_match.h); "" for the pack's own.
     void set_catalogue_match(std::string_view patterns) { catalogue_match_ = std::string(patterns); }

@@ -44,7 +44,7 @@ struct Screen {
             interpret_ansi_bytes(renderer, bytes.data() + at, std::min(step, bytes.size() - at));
         }
     }
-    const CursorWriter& writer() const { return renderer.writer; }
+    const ScreenWriter& writer() const { return renderer.screen; }
 };
 
 struct ScreenCase {
@@ -67,13 +67,13 @@ const ScreenCase CASES[] = {
     {.name = "column 80 of row 25 scrolls", .text = "top\x1b[25;80HX",
      .cells = {{24, 80, "X", 0x07}, {25, 1, " ", 0x07}, {1, 1, "   ", 0x07}},
      .column = 1, .row = 25, .scrolled = 1},
-    {.name = "the new row is blank in 07h", .text = "\x1b[44m" + repeat("\n", 26) + "Z",
-     .cells = {{25, 1, "Z", 0x17}, {25, 2, "  ", 0x07}, {24, 1, " ", 0x07}}, .column = 2, .row = 25,
-     .scrolled = 2},
+    {.name = "the new rows are blank in the attribute", .text = "\x1b[44m" + repeat("\n", 26) + "Z",
+     .cells = {{25, 1, "Z", 0x17}, {25, 2, "  ", 0x17}, {24, 1, " ", 0x17}, {23, 1, " ", 0x07}}, .column = 2,
+     .row = 25, .scrolled = 2},
     {.name = "home after scrolling is the screen's row 1", .text = numbered_lines(30) + "\x1b[HAB",
      .cells = {{1, 1, "ABne 06", 0x07}}, .column = 3, .row = 1, .scrolled = 5},
-    {.name = "erase clears the screen and homes", .text = numbered_lines(30) + "\x1b[1;31m\x1b[2JQ",
-     .cells = {{1, 1, "Q", 0x0C}, {1, 2, " ", 0x07}, {25, 1, "       ", 0x07}}, .column = 2, .row = 1,
+    {.name = "erase clears the screen in the attribute and homes", .text = numbered_lines(30) + "\x1b[1;31m\x1b[2JQ",
+     .cells = {{1, 1, "Q", 0x0C}, {1, 2, " ", 0x0C}, {25, 1, "       ", 0x0C}}, .column = 2, .row = 1,
      .scrolled = 5},
     {.name = "restore after scrolling stays on the screen", .text = "\x1b[25;5H\x1b[s\r\nab\x1b[uc",
      .cells = {{25, 1, "ab  c ", 0x07}}, .column = 6, .row = 25, .scrolled = 1},
@@ -82,6 +82,60 @@ const ScreenCase CASES[] = {
     {.name = "a mark skips only to the block's end",
      .text = "A\x1a" + std::string(ART_BLOCK_BYTES - 2, 'x') + "B",
      .cells = {{1, 1, "AB ", 0x07}}, .column = 3, .row = 1, .scrolled = 0},
+
+    // The BBS terminal's codes.
+    {.name = "a scroll region scrolls under a fixed header",
+     .text = "HEAD\x1b[2;4r\x1b[4;1Ha\r\nb\r\nc\r\n", .cells = {{1, 1, "HEAD", 0x07}, {2, 1, "b ", 0x07},
+     {3, 1, "c ", 0x07}, {4, 1, "  ", 0x07}, {5, 1, " ", 0x07}}, .column = 1, .row = 4, .scrolled = 0},
+    {.name = "a region is set only from top to a lower bottom", .text = "\x1b[5;5H\x1b[9;3rX",
+     .cells = {{5, 5, "X", 0x07}}, .column = 6, .row = 5, .scrolled = 0},
+    {.name = "lines inserted push the region's rows down", .text = "1\r\n2\r\n3\x1b[2;1H\x1b[L",
+     .cells = {{1, 1, "1", 0x07}, {2, 1, " ", 0x07}, {3, 1, "2", 0x07}, {4, 1, "3", 0x07}}, .column = 1, .row = 2,
+     .scrolled = 0},
+    {.name = "lines deleted pull the rows below up", .text = "1\r\n2\r\n3\x1b[1;1H\x1b[2M",
+     .cells = {{1, 1, "3", 0x07}, {2, 1, " ", 0x07}}, .column = 1, .row = 1, .scrolled = 0},
+    {.name = "characters inserted", .text = "abcdef\x1b[1;2H\x1b[2@",
+     .cells = {{1, 1, "a  bcdef", 0x07}}, .column = 2, .row = 1, .scrolled = 0},
+    {.name = "characters deleted", .text = "abcdef\x1b[1;2H\x1b[2P",
+     .cells = {{1, 1, "adef  ", 0x07}}, .column = 2, .row = 1, .scrolled = 0},
+    {.name = "characters erased", .text = "abcdef\x1b[1;2H\x1b[41m\x1b[2X",
+     .cells = {{1, 1, "a", 0x07}, {1, 2, "  ", 0x47}, {1, 4, "def", 0x07}}, .column = 2, .row = 1, .scrolled = 0},
+    {.name = "insert mode", .text = "abc\x1b[1;2H\x1b[4hXY\x1b[4lZ",
+     .cells = {{1, 1, "aXYZc", 0x07}}, .column = 5, .row = 1, .scrolled = 0},
+    {.name = "without autowrap the last column takes the rest", .text = "\x1b[?7l" + repeat("x", 79) + "yz",
+     .cells = {{1, 79, "xz", 0x07}, {2, 1, " ", 0x07}}, .column = 80, .row = 1, .scrolled = 0},
+    {.name = "a value past 255 is as far as the screen goes", .text = "\x1b[300CX",
+     .cells = {{1, 80, "X", 0x07}}, .column = 1, .row = 2, .scrolled = 0},
+    {.name = "to a row and a column", .text = "\x1b[5dX\x1b[10GY\x1b[2EZ\x1b[FW",
+     .cells = {{5, 1, "X", 0x07}, {5, 10, "Y", 0x07}, {7, 1, "Z", 0x07}, {6, 1, "W", 0x07}}, .column = 2, .row = 6,
+     .scrolled = 0},
+    {.name = "the last character repeated", .text = "AB\x1b[3b", .cells = {{1, 1, "ABBBB ", 0x07}}, .column = 6,
+     .row = 1, .scrolled = 0},
+    {.name = "tab stops every eight columns from 9", .text = "\tX\t\tY", .cells = {{1, 9, "X", 0x07}, {1, 25, "Y", 0x07}},
+     .column = 26, .row = 1, .scrolled = 0},
+    {.name = "tab stops cleared and set", .text = "\x1b[3g\x1b[5G\x1bH\x1b[G\tX\tY",
+     .cells = {{1, 5, "X", 0x07}, {1, 80, "Y", 0x07}}, .column = 1, .row = 2, .scrolled = 0},
+    {.name = "ESC 7 and ESC 8 keep the place and the colour", .text = "\x1b[5;5H\x1b[31m\x1b" "7\x1b[0m\x1b[H\x1b" "8X",
+     .cells = {{5, 5, "X", 0x04}}, .column = 6, .row = 5, .scrolled = 0},
+    {.name = "ESC [ u restores the place alone", .text = "\x1b[5;5H\x1b[31m\x1b[s\x1b[0m\x1b[H\x1b[uX",
+     .cells = {{5, 5, "X", 0x07}}, .column = 6, .row = 5, .scrolled = 0},
+    {.name = "left and right margins wrap text", .text = "\x1b[?69h\x1b[5;10s\x1b[1;5Habcdefgh\rZ",
+     .cells = {{1, 5, "abcdef", 0x07}, {2, 5, "Zh", 0x07}, {2, 1, "    ", 0x07}}, .column = 6, .row = 2,
+     .scrolled = 0},
+    {.name = "a backspace does not blank", .text = "AB\bC\b", .cells = {{1, 1, "AC", 0x07}}, .column = 2, .row = 1,
+     .scrolled = 0},
+    {.name = "bell and form feed show nothing", .text = "A\x07\x0c" "B", .cells = {{1, 1, "AB ", 0x07}}, .column = 3,
+     .row = 1, .scrolled = 0},
+    {.name = "strings the screen cannot show are skipped",
+     .text = "A\x1bPq#0;2;0;0;0#0~~@@vv\x1b\\B\x1b]0;title\x07" "C\x1b]8;;http://x/\x1b\\D\x1b]P0a0b0c0E\x1b]RF"
+             "\x1b_app\x1b\\G\x1b^pm\x1b\\H\x1bXsos\x1b\\I",
+     .cells = {{1, 1, "ABCDEFGHI ", 0x07}}, .column = 10, .row = 1, .scrolled = 0},
+    {.name = "designations, fonts and shapes are consumed", .text = "A\x1b(B\x1b)0\x1b[0;1 D\x1b[1 q\x1b[=5h\x1b[?1hB",
+     .cells = {{1, 1, "AB ", 0x07}}, .column = 3, .row = 1, .scrolled = 0},
+    {.name = "an ESC inside a sequence begins anew", .text = "\x1b[5\x1b[2CX", .cells = {{1, 1, "  X", 0x07}},
+     .column = 4, .row = 1, .scrolled = 0},
+    {.name = "a string split across blocks is skipped", .text = std::string(ART_BLOCK_BYTES - 3, ' ') + "\x1b]0;title\x07Q",
+     .cells = {{25, 14, "Q ", 0x07}}, .column = 15, .row = 25, .scrolled = 27},
 };
 
 void PrintTo(const ScreenCase& c, std::ostream* out) { *out << c.name; }
@@ -99,11 +153,43 @@ TEST_P(AnsiScreenCaseTest, PlaysOntoTheScreen) {
         test_support::expect_cells(screen.cells, c.cells);
         EXPECT_EQ(screen.writer().column, c.column);
         EXPECT_EQ(screen.writer().row, c.row);
-        EXPECT_EQ(screen.writer().rows_held, c.scrolled);
+        EXPECT_EQ(screen.writer().rows_scrolled, c.scrolled);
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, AnsiScreenCaseTest, ::testing::ValuesIn(CASES), test_support::CaseName{});
+
+TEST(AnsiScreenTest, TheCursorIsHiddenAndShown) {
+    Screen screen;
+    screen.feed(bytes_of("\x1b[?25l"), 1);
+    EXPECT_FALSE(screen.writer().cursor_shown);
+    screen.feed(bytes_of("\x1b[?7;25h"), 1);
+    EXPECT_TRUE(screen.writer().cursor_shown);
+    EXPECT_TRUE(screen.writer().autowrap);
+}
+
+// A string without its terminator is given up after ANSI_STRING_LIMIT bytes, and what follows is
+// text again: a stray introducer hides no more of the file than that.
+TEST(AnsiScreenTest, AnUnendedStringIsGivenUpAtItsBound) {
+    for (const std::string_view introducer : {"\x1bP", "\x1b]", "\x1b_"}) {
+        std::string text(introducer);
+        text += std::string(ANSI_STRING_LIMIT, 'x') + "END";
+        Screen screen;
+        screen.feed(bytes_of(text), 4093);
+        test_support::expect_cells(screen.cells, {{1, 1, "END ", 0x07}});
+    }
+}
+
+// The page keeps the viewer's rules: ESC and any byte but '[' draws the byte, so ESC P, ESC ] and
+// the rest of a string are text there.
+TEST(AnsiScreenTest, ThePageDrawsWhatTheScreenSkips) {
+    CellPage page(30);
+    AnsiRenderer renderer;
+    begin_ansi_render(renderer, page);
+    const std::vector<std::uint8_t> bytes = bytes_of("\x1bPq~\x1b\\\x1b]0;t\x07.");
+    interpret_ansi_bytes(renderer, bytes.data(), bytes.size());
+    test_support::expect_cells(page, {{1, 1, "Pq~\\]0;t\x07.", 0x07}});
+}
 
 // Random streams of what art holds, cursor movement of every kind among it, or only what never
 // takes the cursor up or holds it at the screen's bottom.
@@ -111,9 +197,11 @@ std::vector<std::uint8_t> random_stream(std::mt19937& random, std::size_t length
     static constexpr std::string_view ANY_FINALS = "ABCDHfJKmsu?h";
     static constexpr std::string_view DOWNWARD_FINALS = "CDKmms";
     // The pieces of sequences come last: text after them could end them in any final byte.
-    static constexpr std::string_view LOOSE[] = {";", "\r\n", "\n", "\r", "\t", "\b", "\x0c", "\xdb\xb0\xb1",
-                                                 "Hello, world ", "\x1bX", "\x1b", "\x1b[", "\x1b\x1b["};
-    const std::size_t loose_kinds = downward_only ? std::size(LOOSE) - 3 : std::size(LOOSE);
+    // The last six are drawn otherwise by the page and the screen (a tab's stops, a backspace that
+    // blanks, ESC X the screen takes for a string) or may end in a sequence.
+    static constexpr std::string_view LOOSE[] = {";", "\r\n", "\n", "\r", "\x0c", "\xdb\xb0\xb1", "Hello, world ",
+                                                 "\t", "\b", "\x1bX", "\x1b", "\x1b[", "\x1b\x1b["};
+    const std::size_t loose_kinds = downward_only ? std::size(LOOSE) - 6 : std::size(LOOSE);
     const std::string_view finals = downward_only ? DOWNWARD_FINALS : ANY_FINALS;
     std::uniform_int_distribution<int> kind(0, 99);
     std::uniform_int_distribution<int> value(0, 300);
@@ -126,10 +214,12 @@ std::vector<std::uint8_t> random_stream(std::mt19937& random, std::size_t length
         if (k < 35) {
             add("\x1b[");
             const char final_byte = finals[static_cast<std::size_t>(value(random)) % finals.size()];
-            // Colours, and erasing to the row's end only, where the cursor must not go up.
+            // Colours, and erasing to the row's end only, where the cursor must not go up; values
+            // past 255, which the page takes modulo 256 and the screen as they are, only where it may.
             const int parameters = final_byte == 'm' ? value(random) % 4 : (downward_only && final_byte == 'K' ? 0 : 2);
             for (int i = 0; i < parameters; ++i) {
-                add((i > 0 ? ";" : "") + std::to_string(final_byte == 'm' ? value(random) % 50 : value(random)));
+                const int v = final_byte == 'm' ? value(random) % 50 : value(random) % (downward_only ? 256 : 301);
+                add((i > 0 ? ";" : "") + std::to_string(v));
             }
             stream.push_back(static_cast<std::uint8_t>(final_byte));
         } else if (k < 75) {
@@ -162,7 +252,7 @@ TEST(AnsiScreenTest, AnySplitOfTheBytesGivesTheSameScreen) {
         EXPECT_EQ(whole.writer().column, split.writer().column);
         EXPECT_EQ(whole.writer().row, split.writer().row);
         EXPECT_EQ(whole.writer().attribute, split.writer().attribute);
-        EXPECT_EQ(whole.writer().rows_held, split.writer().rows_held);
+        EXPECT_EQ(whole.writer().rows_scrolled, split.writer().rows_scrolled);
     }
 }
 
@@ -192,7 +282,10 @@ TEST(AnsiScreenTest, PageModeFedAnyBytesAtATimeDrawsAsInBlocks) {
     }
 }
 
-// Where the cursor never goes up, the screen is the page's 25 rows that end at the cursor's row.
+// Where the cursor never goes up (and the text holds nothing the screen's terminal takes otherwise
+// than the page), the screen is the page's 25 rows that end at the cursor's row: the same
+// characters, and the same attributes but where the page has a cell never written (a row the
+// screen scrolled in is blank in the attribute of that moment).
 TEST(AnsiScreenTest, WithoutUpwardMovesTheScreenIsThePageRowsAboveTheCursor) {
     std::mt19937 random(2400);
     for (int trial = 0; trial < 30; ++trial) {
@@ -205,9 +298,15 @@ TEST(AnsiScreenTest, WithoutUpwardMovesTheScreenIsThePageRowsAboveTheCursor) {
         interpret_ansi_bytes(renderer, stream.data(), stream.size());
         ASSERT_EQ(renderer.writer.rows_held, 0u) << "the stream should fit the page";
         const int first = std::max(1, static_cast<int>(renderer.writer.row) - SCREEN_ROWS + 1);
-        const std::span<const std::uint8_t> page_rows(page.row(first), SCREEN_BYTES);
-        ASSERT_TRUE(std::ranges::equal(screen.cells.bytes(), page_rows)) << "trial " << trial;
-        EXPECT_EQ(screen.writer().rows_held, static_cast<std::uint32_t>(first - 1));
+        const std::uint8_t* page_rows = page.row(first);
+        const std::span<const std::uint8_t> screen_rows = screen.cells.bytes();
+        for (std::size_t at = 0; at < SCREEN_BYTES; at += CELL_BYTES) {
+            ASSERT_EQ(screen_rows[at], page_rows[at]) << "trial " << trial << ", cell " << at / CELL_BYTES;
+            if (page_rows[at] != BLANK_CHARACTER || page_rows[at + 1] != NORMAL_ATTRIBUTE) {
+                ASSERT_EQ(screen_rows[at + 1], page_rows[at + 1]) << "trial " << trial << ", cell " << at / CELL_BYTES;
+            }
+        }
+        EXPECT_EQ(screen.writer().rows_scrolled, static_cast<std::uint32_t>(first - 1));
         EXPECT_EQ(static_cast<int>(screen.writer().row), static_cast<int>(renderer.writer.row) - first + 1);
         EXPECT_EQ(screen.writer().column, renderer.writer.column);
     }

@@ -125,11 +125,11 @@ TEST_P(ArchiveFormatTest, RegularMembersAreTheFilesByBaseName) {
 
     program.scan_catalogue();
     program.read_sauce_labels();
-    ASSERT_EQ(program.entry_count, 4);
-    EXPECT_EQ(program.entry_names[3], "ONE.LIT");
-    EXPECT_EQ(program.entry_titles[3], "Title of one" + std::string(22, '\0'));
-    EXPECT_EQ(program.entry_authors[3], "Author one" + std::string(6, '\0'));
-    EXPECT_EQ(program.entry_titles[4], test_support::DEFAULT_TITLE);
+    ASSERT_EQ(program.catalogue.count(), 4);
+    EXPECT_EQ(program.catalogue.entry(3).name, "ONE.LIT");
+    EXPECT_EQ(program.catalogue.entry(3).title, "Title of one" + std::string(22, '\0'));
+    EXPECT_EQ(program.catalogue.entry(3).author, "Author one" + std::string(6, '\0'));
+    EXPECT_EQ(program.catalogue.entry(4).title, test_support::DEFAULT_TITLE);
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, ArchiveFormatTest,

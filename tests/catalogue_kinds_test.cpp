@@ -12,6 +12,32 @@
 
 namespace {
 
+// The catalogue holds at most CATALOGUE_CAPACITY files, numbered from 1, each name kept to the
+// menu's 12 characters; past the last entry the menu's rows are blank.
+TEST(CatalogueTest, HoldsItsCapacityNumberedFromOne) {
+    Catalogue catalogue;
+    EXPECT_TRUE(catalogue.empty());
+    EXPECT_TRUE(catalogue.entry(1).name.empty());
+    CatalogueEntry* first = catalogue.add("LONGERNAME.ANSI");
+    ASSERT_NE(first, nullptr);
+    first->title = "Title";
+    for (int i = 2; i <= CATALOGUE_CAPACITY; ++i) {
+        ASSERT_NE(catalogue.add("F" + std::to_string(i) + ".LIT"), nullptr) << i;
+    }
+    EXPECT_EQ(catalogue.add("ONEMORE.LIT"), nullptr);
+    EXPECT_EQ(catalogue.count(), CATALOGUE_CAPACITY);
+    EXPECT_EQ(catalogue.entry(1).name, "LONGERNAME.A");
+    EXPECT_EQ(catalogue.entry(1).title, "Title");
+    EXPECT_EQ(catalogue.entry(CATALOGUE_CAPACITY).name, "F400.LIT");
+    for (const int past : {0, CATALOGUE_CAPACITY + 1, -1}) {
+        const CatalogueEntry& blank = catalogue.entry(past);
+        EXPECT_TRUE(blank.name.empty() && blank.title.empty() && blank.author.empty()) << past;
+    }
+    catalogue.clear();
+    EXPECT_TRUE(catalogue.empty());
+    EXPECT_TRUE(catalogue.entry(1).name.empty());
+}
+
 struct KindsCase {
     const char* label;
     std::vector<std::string> files;
@@ -57,8 +83,8 @@ TEST(CatalogueKindsTest, PackListsItsArtFiles) {
         program.set_catalogue_match(c.match);
         program.scan_catalogue();
         std::vector<std::string> listed;
-        for (int i = 1; i <= program.entry_count; ++i) {
-            listed.push_back(program.entry_names[static_cast<std::size_t>(i)]);
+        for (int i = 1; i <= program.catalogue.count(); ++i) {
+            listed.push_back(program.catalogue.entry(i).name);
         }
         EXPECT_EQ(listed, c.listed) << c.label;
     }

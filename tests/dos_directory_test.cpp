@@ -147,8 +147,8 @@ TEST_F(DosDirectoryTest, FifoIsNeverListedAndCannotBeOpened) {
         program.scan_catalogue();
         program.read_sauce_labels();  // would block on the FIFO if it opened it for reading
     }
-    EXPECT_EQ(program.entry_count, 1);
-    EXPECT_EQ(program.entry_names[1], "A.LIT");
+    EXPECT_EQ(program.catalogue.count(), 1);
+    EXPECT_EQ(program.catalogue.entry(1).name, "A.LIT");
     // Opened by name anyway (as if it replaced a file after the scan): refused, without blocking.
     EXPECT_EQ(content_through_dos("PIPE.LIT"), "<error 5>");
 }
@@ -165,10 +165,10 @@ TEST_F(DosDirectoryTest, MoreThan400FilesKeepTheFirst400) {
         program.empty_catalogue();
         program.scan_catalogue();
     }
-    ASSERT_EQ(program.entry_count, CATALOGUE_CAPACITY);
-    EXPECT_EQ(program.entry_names[1], "F000.LIT");
-    EXPECT_EQ(program.entry_names[2], "F001.LIT");
-    EXPECT_EQ(program.entry_names[400], "F399.LIT");
+    ASSERT_EQ(program.catalogue.count(), CATALOGUE_CAPACITY);
+    EXPECT_EQ(program.catalogue.entry(1).name, "F000.LIT");
+    EXPECT_EQ(program.catalogue.entry(2).name, "F001.LIT");
+    EXPECT_EQ(program.catalogue.entry(400).name, "F399.LIT");
 }
 
 }  // namespace

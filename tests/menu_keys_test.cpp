@@ -220,10 +220,10 @@ protected:
     }
 
     void add_entry(const std::string& name, const std::string& title, const std::string& author) {
-        ++program.entry_count;
-        program.entry_names[static_cast<std::size_t>(program.entry_count)] = name;
-        program.entry_titles[static_cast<std::size_t>(program.entry_count)] = title;
-        program.entry_authors[static_cast<std::size_t>(program.entry_count)] = author;
+        CatalogueEntry* entry = program.catalogue.add(name);
+        ASSERT_NE(entry, nullptr);
+        entry->title = title;
+        entry->author = author;
     }
     unsigned cell(int column, int row) {
         const std::size_t at = cell_offset(column, row);

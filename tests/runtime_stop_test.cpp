@@ -91,7 +91,7 @@ TEST_F(RuntimeStopTest, FileGoneAfterTheScanStopsTheLabels) {
     pack.write("GONE.LIT", "g");
     program.empty_catalogue();
     program.scan_catalogue();
-    ASSERT_EQ(program.entry_count, 2);
+    ASSERT_EQ(program.catalogue.count(), 2);
     std::filesystem::remove(pack / "GONE.LIT");
     try {
         program.read_sauce_labels();

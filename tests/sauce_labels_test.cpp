@@ -115,22 +115,22 @@ TEST_F(ReadSauceLabelsTest, EachFileGetsItsRecordsLabelsOrTheDefaults) {
         pack.write(names.back(), cases[i].file);
     }
     build_catalogue();
-    ASSERT_EQ(program.entry_count, static_cast<std::int16_t>(cases.size()));
+    ASSERT_EQ(program.catalogue.count(), static_cast<std::int16_t>(cases.size()));
     for (std::size_t i = 0; i < cases.size(); ++i) {
-        EXPECT_EQ(program.entry_names[i + 1], names[i]) << cases[i].name;
-        EXPECT_EQ(shown(program.entry_titles[i + 1]), shown(cases[i].title)) << cases[i].name;
-        EXPECT_EQ(shown(program.entry_authors[i + 1]), shown(cases[i].author)) << cases[i].name;
+        EXPECT_EQ(program.catalogue.entry(i + 1).name, names[i]) << cases[i].name;
+        EXPECT_EQ(shown(program.catalogue.entry(i + 1).title), shown(cases[i].title)) << cases[i].name;
+        EXPECT_EQ(shown(program.catalogue.entry(i + 1).author), shown(cases[i].author)) << cases[i].name;
     }
     const std::size_t after = cases.size() + 1;
-    EXPECT_TRUE(program.entry_names[after].empty() && program.entry_titles[after].empty() && program.entry_authors[after].empty());
+    EXPECT_TRUE(program.catalogue.entry(after).name.empty() && program.catalogue.entry(after).title.empty() && program.catalogue.entry(after).author.empty());
 }
 
 TEST_F(ReadSauceLabelsTest, EmptyPackHasNoEntries) {
     // No LIT file, and no art file of any kind either (those would be listed then).
     pack.write("NOTES.DOC", sauce_record("Not an art file", "B"));
     build_catalogue();
-    EXPECT_EQ(program.entry_count, 0);
-    EXPECT_TRUE(program.entry_names[1].empty() && program.entry_titles[1].empty() && program.entry_authors[1].empty());
+    EXPECT_EQ(program.catalogue.count(), 0);
+    EXPECT_TRUE(program.catalogue.entry(1).name.empty() && program.catalogue.entry(1).title.empty() && program.catalogue.entry(1).author.empty());
 }
 
 }  // namespace

@@ -1,0 +1,280 @@
+// BBS captures played to their end, and playbacks as GIF animations: decoded again with giflib,
+// each frame is `--render --at T` of its moment with the cursor over it; a batch writes the same
+// GIFs as one-file renders; a still file that blinks blinks at the VGA's rate.
+#include <gif_lib.h>
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "app/render_picture.h"
+#include "core/art_playback.h"
+#include "core/byte_source.h"
+#include "core/screen_cell.h"
+#include "frontends/pixels/vga_pixels.h"
+#include "machine/console.h"
+#include "png_support.h"
+#include "test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using test_support::run_packview;
+using test_support::TempDir;
+
+const fs::path CAPTURES = fs::path(PACKVIEW_SOURCE_DIR) / "tests" / "fixtures" / "bbs";
+
+std::vector<std::uint8_t> file_bytes(const fs::path& path) {
+    const std::string text = test_support::read_host_file(path);
+    return {text.begin(), text.end()};
+}
+
+// The capture played to its end on the screen of a caller's terminal.
+TEST(BbsCaptureTest, CapturesEndOnTheirScreens) {
+    for (const char* name : {"MSGREAD", "DOORGAME"}) {
+        SCOPED_TRACE(name);
+        const std::vector<std::uint8_t> bytes = file_bytes(CAPTURES / (std::string(name) + ".ANS"));
+        MemorySource source(std::span<const std::uint8_t>(bytes.data(), bytes.size()));
+        ArtPlayback playback(source, std::string(name) + ".ANS");
+        playback.play_to_end();
+        const std::string screen = test_support::read_host_file(CAPTURES / (std::string(name) + ".screen"));
+        ASSERT_EQ(screen.size(), static_cast<std::size_t>(SCREEN_ROWS * (SCREEN_COLUMNS + 1)));
+        for (int row = 1; row <= SCREEN_ROWS; ++row) {
+            std::string shown;
+            for (int column = 1; column <= SCREEN_COLUMNS; ++column) {
+                shown += static_cast<char>(playback.screen().row(row)[(column - 1) * CELL_BYTES]);
+            }
+            EXPECT_EQ(shown, screen.substr(static_cast<std::size_t>(row - 1) * (SCREEN_COLUMNS + 1), SCREEN_COLUMNS))
+                << "row " << row;
+        }
+    }
+}
+
+// The reader's header keeps its colours over the scrolled body; the door game hides its cursor.
+TEST(BbsCaptureTest, HeaderColoursStayAndTheCursorHides) {
+    const std::vector<std::uint8_t> reader = file_bytes(CAPTURES / "MSGREAD.ANS");
+    MemorySource reader_source(std::span<const std::uint8_t>(reader.data(), reader.size()));
+    ArtPlayback reading(reader_source, "MSGREAD.ANS");
+    reading.play_to_end();
+    EXPECT_EQ(reading.screen().row(1)[1], 0x1E);   // bright yellow on blue
+    EXPECT_EQ(reading.screen().row(25)[1], 0x70);  // black on grey
+    EXPECT_EQ(reading.screen().row(12)[1], 0x07);
+    EXPECT_TRUE(reading.cursor_shown());
+
+    const std::vector<std::uint8_t> door = file_bytes(CAPTURES / "DOORGAME.ANS");
+    MemorySource door_source(std::span<const std::uint8_t>(door.data(), door.size()));
+    ArtPlayback game(door_source, "DOORGAME.ANS");
+    game.play_to_end();
+    EXPECT_FALSE(game.cursor_shown());
+}
+
+struct GifFrame {
+    std::uint64_t at_ms;
+    int delay_cs;
+    std::vector<std::uint8_t> rgb;  // the whole picture as it stands once the frame is drawn
+};
+
+struct DecodedGif {
+    int width = 0;
+    int height = 0;
+    bool loops = false;
+    std::vector<GifFrame> frames;
+};
+
+// The GIF file's frames, each drawn over the ones before it, as a viewer shows them.
+std::optional<DecodedGif> decode_gif(const fs::path& path) {
+    int error = 0;
+    GifFileType* gif = DGifOpenFileName(path.c_str(), &error);
+    if (gif == nullptr) {
+        return std::nullopt;
+    }
+    if (DGifSlurp(gif) != GIF_OK || gif->SColorMap == nullptr) {
+        DGifCloseFile(gif, &error);
+        return std::nullopt;
+    }
+    DecodedGif decoded;
+    decoded.width = gif->SWidth;
+    decoded.height = gif->SHeight;
+    std::vector<std::uint8_t> canvas(static_cast<std::size_t>(gif->SWidth) * static_cast<std::size_t>(gif->SHeight) * 3);
+    std::uint64_t at_cs = 0;
+    for (int i = 0; i < gif->ImageCount; ++i) {
+        const SavedImage& image = gif->SavedImages[i];
+        for (int e = 0; e < image.ExtensionBlockCount; ++e) {
+            decoded.loops = decoded.loops || image.ExtensionBlocks[e].Function == APPLICATION_EXT_FUNC_CODE;
+        }
+        const ColorMapObject* map = image.ImageDesc.ColorMap != nullptr ? image.ImageDesc.ColorMap : gif->SColorMap;
+        for (int y = 0; y < image.ImageDesc.Height; ++y) {
+            for (int x = 0; x < image.ImageDesc.Width; ++x) {
+                const GifColorType colour = map->Colors[image.RasterBits[y * image.ImageDesc.Width + x]];
+                const std::size_t at = (static_cast<std::size_t>(y + image.ImageDesc.Top) * static_cast<std::size_t>(gif->SWidth) +
+                                        static_cast<std::size_t>(x + image.ImageDesc.Left)) * 3;
+                canvas[at] = colour.Red;
+                canvas[at + 1] = colour.Green;
+                canvas[at + 2] = colour.Blue;
+            }
+        }
+        GraphicsControlBlock control{};
+        DGifSavedExtensionToGCB(gif, i, &control);
+        decoded.frames.push_back({at_cs * 10, control.DelayTime, canvas});
+        at_cs += static_cast<std::uint64_t>(control.DelayTime);
+    }
+    DGifCloseFile(gif, &error);
+    return decoded;
+}
+
+// The screen of `--render FILE --at MS --baud BAUD --to png`, with the cursor the terminal shows
+// then drawn over it in its cell's foreground, as the animation draws it.
+std::optional<test_support::DecodedPng> screen_with_cursor(const fs::path& file, std::uint64_t ms, std::uint32_t baud,
+                                                           const TempDir& scratch) {
+    const fs::path png = scratch / "at.png";
+    const test_support::RunResult run = run_packview({"--render", file.string(), "--at", std::to_string(ms), "--baud",
+                                                      std::to_string(baud), "--to", "png", "-o", png.string()});
+    if (run.status != 0) {
+        ADD_FAILURE() << run.err;
+        return std::nullopt;
+    }
+    std::optional<test_support::DecodedPng> picture = test_support::decode_png(test_support::read_host_file(png));
+    const std::vector<std::uint8_t> bytes = file_bytes(file);
+    MemorySource source(std::span<const std::uint8_t>(bytes.data(), bytes.size()));
+    ArtPlayback playback(source, file.filename().string());
+    playback.play_to(bytes_in_time(ms * 1000, baud));
+    int first = 0;
+    int last = 0;
+    if (picture && playback.cursor_shown() && cursor_scan_lines(CURSOR_NORMAL, first, last)) {
+        const int cell_width = picture->width / SCREEN_COLUMNS;
+        const std::uint8_t attribute = playback.screen().row(playback.cursor_row())[(playback.cursor_column() - 1) * CELL_BYTES + 1];
+        const AttributePalette palette = attribute_palette(art_dac(playback.art()));
+        const auto& colour = palette[attribute & 0x0F];
+        for (int line = first; line <= last; ++line) {
+            const int y = (playback.cursor_row() - 1) * PIXEL_CELL_HEIGHT + line;
+            for (int x = (playback.cursor_column() - 1) * cell_width; x < playback.cursor_column() * cell_width; ++x) {
+                const std::size_t at = (static_cast<std::size_t>(y) * static_cast<std::size_t>(picture->width) + static_cast<std::size_t>(x)) * 3;
+                picture->rgb[at] = colour[0];
+                picture->rgb[at + 1] = colour[1];
+                picture->rgb[at + 2] = colour[2];
+            }
+        }
+    }
+    return picture;
+}
+
+std::optional<DecodedGif> render_gif(const fs::path& file, std::uint32_t baud, const fs::path& out) {
+    const test_support::RunResult run =
+        run_packview({"--render", file.string(), "--to", "gif", "--baud", std::to_string(baud), "-o", out.string()});
+    EXPECT_EQ(run.status, 0) << run.err;
+    return decode_gif(out);
+}
+
+// Every frame of a playback (or, of a long one, the first, the last and some between) is the
+// screen --render --at gives for its moment, the cursor drawn where the terminal shows it.
+TEST(PlaybackGifTest, FramesAreTheScreensOfTheirMoments) {
+    TempDir scratch;
+    for (const char* name : {"DOORGAME.ANS", "MSGREAD.ANS", "BOUNCE.ANS"}) {
+        SCOPED_TRACE(name);
+        const fs::path file = CAPTURES / name;
+        const std::optional<DecodedGif> gif = render_gif(file, 28800, scratch / "play.gif");
+        ASSERT_TRUE(gif.has_value());
+        ASSERT_GE(gif->frames.size(), 2u);
+        EXPECT_FALSE(gif->loops);
+        EXPECT_EQ(gif->frames.back().delay_cs, 0) << "the last frame stays";
+        const std::size_t count = gif->frames.size();
+        const std::size_t step = std::max<std::size_t>(1, count / 8);
+        for (std::size_t i = 0; i < count; i += (i + step < count || i == count - 1) ? step : count - 1 - i) {
+            const GifFrame& frame = gif->frames[i];
+            SCOPED_TRACE("frame " + std::to_string(i) + " at " + std::to_string(frame.at_ms) + " ms");
+            if (i + 1 < count) {
+                EXPECT_GE(frame.delay_cs, 2);
+            }
+            const std::optional<test_support::DecodedPng> expected = screen_with_cursor(file, frame.at_ms, 28800, scratch);
+            ASSERT_TRUE(expected.has_value());
+            ASSERT_EQ(expected->width, gif->width);
+            ASSERT_EQ(expected->height, gif->height);
+            EXPECT_TRUE(expected->rgb == frame.rgb);
+            if (i == count - 1) {
+                break;
+            }
+        }
+        // Frames are made only where the screen changed: no two in a row are the same.
+        for (std::size_t i = 1; i < count; ++i) {
+            ASSERT_FALSE(gif->frames[i].rgb == gif->frames[i - 1].rgb) << "frame " << i;
+        }
+    }
+}
+
+// A batch into a folder writes each file's GIF as a render of that file alone does.
+TEST(PlaybackGifTest, BatchGifsAreOneFileRenders) {
+    TempDir scratch;
+    const fs::path pack = scratch / "pack";
+    fs::create_directories(pack);
+    for (const char* name : {"DOORGAME.ANS", "MSGREAD.ANS"}) {
+        fs::copy_file(CAPTURES / name, pack / name);
+    }
+    const fs::path out = scratch / "out";
+    const test_support::RunResult batch =
+        run_packview({"--render", pack.string(), "-o", out.string() + "/", "--to", "gif", "--quiet"});
+    ASSERT_EQ(batch.status, 0) << batch.err;
+    for (const char* name : {"DOORGAME.ANS", "MSGREAD.ANS"}) {
+        const fs::path one = scratch / (std::string(name) + ".gif");
+        const test_support::RunResult single = run_packview({"--render", (pack / name).string(), "--to", "gif", "-o", one.string()});
+        ASSERT_EQ(single.status, 0) << single.err;
+        const std::string batch_gif = test_support::read_host_file(out / (std::string(name) + ".gif"));
+        EXPECT_FALSE(batch_gif.empty()) << name;
+        EXPECT_EQ(batch_gif, test_support::read_host_file(one)) << name;
+    }
+}
+
+// A still file with blinking characters: two frames, characters shown and hidden, each for 16 of
+// the VGA's 70 Hz frames (rounded to the GIF's hundredths), played over and over.
+TEST(PlaybackGifTest, AStillFileBlinksAtTheVgaRate) {
+    TempDir scratch;
+    const fs::path file = scratch / "BLINK.ANS";
+    {
+        std::ofstream out(file, std::ios::binary);
+        out << "\x1b[0mplain \x1b[5;33mblinking\x1b[0m plain";
+    }
+    const std::optional<DecodedGif> gif = render_gif(file, 0, scratch / "blink.gif");
+    ASSERT_TRUE(gif.has_value());
+    ASSERT_EQ(gif->frames.size(), 2u);
+    EXPECT_TRUE(gif->loops);
+    const int period = gif->frames[0].delay_cs + gif->frames[1].delay_cs;
+    EXPECT_NEAR(100.0 / period, 70.086 / 32, 0.1) << "delays " << gif->frames[0].delay_cs << " and " << gif->frames[1].delay_cs;
+    EXPECT_NEAR(gif->frames[0].delay_cs, gif->frames[1].delay_cs, 2);
+    // Only the blinking word's cells differ between the phases.
+    const int cell_width = gif->width / SCREEN_COLUMNS;
+    for (int x = 0; x < gif->width; ++x) {
+        for (int y = 0; y < PIXEL_CELL_HEIGHT; ++y) {
+            const std::size_t at = (static_cast<std::size_t>(y) * static_cast<std::size_t>(gif->width) + static_cast<std::size_t>(x)) * 3;
+            const int column = x / cell_width + 1;
+            const bool blinking = column >= 7 && column <= 14;
+            if (!blinking) {
+                ASSERT_EQ(gif->frames[0].rgb[at], gif->frames[1].rgb[at]) << "x " << x << " y " << y;
+            }
+        }
+    }
+    EXPECT_FALSE(gif->frames[0].rgb == gif->frames[1].rgb);
+}
+
+// A playback longer than the bound stops there, with a note; what it showed is kept.
+TEST(PlaybackGifTest, ALongPlaybackIsCutWithANote) {
+    TempDir scratch;
+    const fs::path file = scratch / "LONG.ANS";
+    {
+        std::ofstream out(file, std::ios::binary);
+        out << "first" << std::string(20000, '\0') << "never shown";
+    }
+    const fs::path gif_path = scratch / "long.gif";
+    const test_support::RunResult run = run_packview({"--render", file.string(), "--to", "gif", "--baud", "300", "-o", gif_path.string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.err.find("played its first 10 minutes at 300 baud; the rest is left out"), std::string::npos) << run.err;
+    const std::optional<DecodedGif> gif = decode_gif(gif_path);
+    ASSERT_TRUE(gif.has_value());
+    EXPECT_LE(gif->frames.back().at_ms, 10u * 60 * 1000);
+}
+
+}  // namespace
