@@ -333,7 +333,7 @@ int HostedSession::place() const {
 int HostedSession::menu_row() const { return parts_->session.program.menu_state.highlight_row; }
 
 std::string HostedSession::empty_pack_note() const {
-    return parts_->session.program.entry_count > 0 ? std::string() : Session::empty_pack_text(parts_->line);
+    return !parts_->session.program.catalogue.empty() ? std::string() : Session::empty_pack_text(parts_->line);
 }
 
 int HostedSession::run(Host& host) { return parts_->session.run(host); }

@@ -73,8 +73,8 @@ void Program::reset_program_state() {
 }
 
 std::int16_t Program::find_entry(std::string_view name) const {
-    for (std::int16_t i = 1; i <= entry_count; ++i) {
-        const std::string& alias = entry_names[static_cast<std::size_t>(i)];
+    for (std::int16_t i = 1; i <= catalogue.count(); ++i) {
+        const std::string& alias = catalogue.entry(i).name;
         if (alias == name || machine_.pack_file_for(alias).name == name) {
             return i;
         }

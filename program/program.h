@@ -53,7 +53,7 @@ public:
     MenuState menu_state{1, 1, 1};
     // The window at the first entry, highlighted on window row 1.
     void reset_menu() { menu_state = {1, 1, 1}; }
-    // The entry of a file, by its alias or its name in the pack: 1..entry_count, or 0.
+    // The entry of a file, by its alias or its name in the pack: 1..catalogue.count(), or 0.
     std::int16_t find_entry(std::string_view name) const;
     // A file (alias or name) to view as the program starts, the menu behind it at its entry; ""
     // (the default) starts in the menu.
