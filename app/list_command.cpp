@@ -54,6 +54,7 @@ std::vector<ListedFile> list_catalogue(Machine& machine, Program& program) {
         file.alias = entry.name;
         const PackFile pack_file = machine.pack_file_for(file.alias);
         file.name = pack_file.name;
+        file.path = pack_file.path.empty() ? pack_file.name : pack_file.path;
         file.size = pack_file_size(machine, pack_file);
         // Each file read once, as the viewer draws it.
         const Art art = read_art_file(machine, file.alias);
@@ -96,6 +97,7 @@ std::string list_json(const std::vector<ListedFile>& files) {
         nlohmann::ordered_json entry;
         entry["alias"] = file.alias;
         entry["name"] = file.name;
+        entry["path"] = file.path;
         entry["size"] = file.size;
         entry["kind"] = file.kind;
         entry["width"] = file.width;

@@ -13,6 +13,7 @@ class Program;
 struct ListedFile {
     std::string alias;       // the 8.3 name the menu shows
     std::string name;        // the host file name or archive member's base name
+    std::string path;        // where it is in the pack ("group1/X.ANS"), its name at the top
     std::uint64_t size = 0;  // bytes
     std::string kind;        // the format it is drawn as: "ANSI text", "BinaryText", "XBin", ...
     int width = 0;           // columns and rows the viewer draws (rows: at most the page's)
@@ -28,6 +29,6 @@ std::vector<ListedFile> list_catalogue(Machine& machine, Program& program);
 // One line a file: alias, name, size, kind, width x height, title, author, group, date, in
 // columns; names and fields in their printable form.
 std::string list_text(const std::vector<ListedFile>& files);
-// One JSON array of objects with those fields and the record's comment lines (title, author,
-// group, date and comments null without a SAUCE record).
+// One JSON array of objects with those fields, the path in the pack and the record's comment
+// lines (title, author, group, date and comments null without a SAUCE record).
 std::string list_json(const std::vector<ListedFile>& files);

@@ -77,13 +77,13 @@ TEST(ListCommandTest, JsonHoldsEachFileOfTheMenu) {
     ArtPack().write_to(folder);
     const nlohmann::json list = list_json(folder.path().string());
     const nlohmann::json expected = nlohmann::json::parse(R"([
-      {"alias": "LONGNA~1.ANS", "name": "Long Name.ans", "size": 5, "kind": "ANSI text", "width": 80, "height": 1,
+      {"alias": "LONGNA~1.ANS", "name": "Long Name.ans", "path": "Long Name.ans", "size": 5, "kind": "ANSI text", "width": 80, "height": 1,
        "sauce": false, "title": null, "author": null, "group": null, "date": null, "comments": null},
-      {"alias": "NUMPAD~1.ANS", "name": "numpad_mappings.ans", "size": 149, "kind": "ANSI text", "width": 80,
+      {"alias": "NUMPAD~1.ANS", "name": "numpad_mappings.ans", "path": "numpad_mappings.ans", "size": 149, "kind": "ANSI text", "width": 80,
        "height": 3, "sauce": true, "title": "Night City", "author": "Drawer", "group": "Crew", "date": "2026-12-31", "comments": []},
-      {"alias": "ROWS.BIN", "name": "ROWS.BIN", "size": 480, "kind": "BinaryText", "width": 80, "height": 3,
+      {"alias": "ROWS.BIN", "name": "ROWS.BIN", "path": "ROWS.BIN", "size": 480, "kind": "BinaryText", "width": 80, "height": 3,
        "sauce": false, "title": null, "author": null, "group": null, "date": null, "comments": null},
-      {"alias": "WIDE.XB", "name": "wide.xb", "size": 411, "kind": "XBin", "width": 100, "height": 2,
+      {"alias": "WIDE.XB", "name": "wide.xb", "path": "wide.xb", "size": 411, "kind": "XBin", "width": 100, "height": 2,
        "sauce": false, "title": null, "author": null, "group": null, "date": null, "comments": null}
     ])");
     EXPECT_EQ(list, expected) << list.dump(2);
@@ -190,6 +190,12 @@ TEST(ListCommandTest, FolderPacksAreReadAsArchivesAre) {
     const test_support::RunResult all = run_packview({"--list", pack.path().string()});
     ASSERT_EQ(all.status, 0) << all.err;
     EXPECT_EQ(names(all.out), (std::vector<std::string>{"A.ANS", "B.ANS", "README.TXT"}));
+    const nlohmann::json listed = list_json(pack.path().string());
+    std::vector<std::string> paths;
+    for (const nlohmann::json& file : listed) {
+        paths.push_back(file["path"]);
+    }
+    EXPECT_EQ(paths, (std::vector<std::string>{"group1/A.ANS", "group2/deeper/B.ANS", "README.TXT"}));
     const test_support::RunResult chosen = run_packview({"--list", pack.path().string(), "--match", "group2/*"});
     ASSERT_EQ(chosen.status, 0) << chosen.err;
     EXPECT_EQ(names(chosen.out), std::vector<std::string>{"B.ANS"});
