@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -43,9 +44,14 @@ int fail(const std::string& message, int status = SESSION_SETUP_FAILURE) {
     return status;
 }
 
+// A note of several lines (one a member left out) is said a line at a time, each its own message.
 void say(const std::string& note) {
-    if (!note.empty()) {
-        report(note);
+    for (std::size_t start = 0; start < note.size();) {
+        const std::size_t end = std::min(note.find('\n', start), note.size());
+        if (end > start) {
+            report(note.substr(start, end - start));
+        }
+        start = end + 1;
     }
 }
 

@@ -74,7 +74,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(printable_line(opening.reason));
         return 0;
     }
-    FUZZ_CHECK(opening.left_out.empty() || printable_line(opening.left_out));
+    // What was left out: a line a member or a damage, each printable.
+    for (std::size_t start = 0; start < opening.left_out.size();) {
+        const std::size_t end = std::min(opening.left_out.find('\n', start), opening.left_out.size());
+        FUZZ_CHECK(printable_line(opening.left_out.substr(start, end - start)));
+        start = end + 1;
+    }
     Machine machine;
     machine.use_pack_source(std::move(opening.source));
     std::vector<std::string> names;
