@@ -270,15 +270,6 @@ std::string child_failure(int status, const ArchiveLimits& limits) {
     return "the archive library failed on it";
 }
 
-ArchiveListing list_in_process(const ArchiveLibrary& library, const std::shared_ptr<ArchiveFile>& file,
-                               const ArchiveLimits& limits) {
-    std::vector<ListedMember> members;
-    ArchiveListing listing =
-        list_archive(library, file, limits, [&](ListedMember&& member) { members.push_back(std::move(member)); });
-    listing.members = std::move(members);
-    return listing;
-}
-
 }  // namespace
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -291,7 +282,7 @@ extern "C" const char* __asan_default_options() { return "allocator_may_return_n
 ArchiveListing list_archive_bounded(const ArchiveLibrary& library, const std::shared_ptr<ArchiveFile>& file,
                                     const ArchiveLimits& limits) {
     if (!limits.isolated) {
-        return list_in_process(library, file, limits);
+        return list_archive_members_here(library, file, limits);
     }
     int channel[2];
     if (pipe2(channel, O_CLOEXEC) != 0) {

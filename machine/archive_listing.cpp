@@ -340,6 +340,15 @@ ArchiveListing list_archive(const ArchiveLibrary& library, const std::shared_ptr
     return Lister(library, file, limits).run(member);
 }
 
+ArchiveListing list_archive_members_here(const ArchiveLibrary& library, const std::shared_ptr<ArchiveFile>& file,
+                                         const ArchiveLimits& limits) {
+    std::vector<ListedMember> members;
+    ArchiveListing listing =
+        list_archive(library, file, limits, [&](ListedMember&& member) { members.push_back(std::move(member)); });
+    listing.members = std::move(members);
+    return listing;
+}
+
 std::string left_out_text(const LeftOut& left_out) {
     std::vector<std::string> parts;
     if (left_out.hidden != 0) {

@@ -97,6 +97,9 @@ struct ArchiveListing {
 // and something could not be.
 ArchiveListing list_archive(const ArchiveLibrary& library, const std::shared_ptr<ArchiveFile>& file,
                             const ArchiveLimits& limits, const std::function<void(ListedMember&&)>& member);
+// The same, in this process, with the members in the listing.
+ArchiveListing list_archive_members_here(const ArchiveLibrary& library, const std::shared_ptr<ArchiveFile>& file,
+                                         const ArchiveLimits& limits);
 
 // The base name of a member's path, shortened to NAME_BYTES_KEPT; "" when it has none.
 std::string member_base_name(std::string_view path);

@@ -220,9 +220,5 @@ ArchiveOpening open_archive_source(int, const ArchiveLimits&) {
 // loaded here, would have to read) is listed in the process.
 ArchiveListing list_archive_bounded(const ArchiveLibrary& library, const std::shared_ptr<ArchiveFile>& file,
                                     const ArchiveLimits& limits) {
-    std::vector<ListedMember> members;
-    ArchiveListing listing =
-        list_archive(library, file, limits, [&](ListedMember&& member) { members.push_back(std::move(member)); });
-    listing.members = std::move(members);
-    return listing;
+    return list_archive_members_here(library, file, limits);
 }
