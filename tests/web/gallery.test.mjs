@@ -83,7 +83,8 @@ test('the list beside the canvas: every file with its SAUCE record, opened from 
     assert.equal(await page.locator('#files button[aria-current]').count(), 1);
     assert.match(await page.locator('#files button[aria-current]').textContent(), /^LONGSCRL\.LIT/);
     const record = await page.locator('#record dt').evaluateAll((terms) => Object.fromEntries(terms.map((term) => [term.textContent, term.nextElementSibling.textContent])));
-    assert.deepEqual(record, { Name: 'LONGSCRL.LIT', Kind: 'ANSI text', Size: '25441 bytes',
+    // A member in a folder is named by its path in the pack.
+    assert.deepEqual(record, { Name: pack === 'zip' ? 'art/LONGSCRL.LIT' : 'LONGSCRL.LIT', Kind: 'ANSI text', Size: '25441 bytes',
       Title: 'The long scroll (400 lines)', Author: 'packview crew', Group: 'packview crew', Date: '2026-12-31' }, pack);
     // Download PNG: the picture --render draws.
     const drawn = join(folder, `${pack}.png`);
