@@ -181,8 +181,7 @@ private:
         if (first_problem_.empty()) {
             first_problem_ = reason;
         }
-        stopped_ = (last_member_.empty() ? std::string("left out everything: ") : "left out what follows " + printable(last_member_) + ": ") +
-                   reason.substr(0, REASON_BYTES_KEPT);
+        stopped_ = stopped_after_member(last_member_, reason);
     }
 
     // The reading ends in a member, which is left out with the rest.
@@ -190,7 +189,7 @@ private:
         if (first_problem_.empty()) {
             first_problem_ = printable(name) + ": " + reason;
         }
-        stopped_ = "left out " + printable(name) + " and what follows: " + reason.substr(0, REASON_BYTES_KEPT);
+        stopped_ = stopped_in_member(name, reason);
     }
 
     ArchiveListing finish() {
@@ -347,6 +346,15 @@ ArchiveListing list_archive_members_here(const ArchiveLibrary& library, const st
         list_archive(library, file, limits, [&](ListedMember&& member) { members.push_back(std::move(member)); });
     listing.members = std::move(members);
     return listing;
+}
+
+std::string stopped_in_member(const std::string& name, const std::string& reason) {
+    return "left out " + printable(name) + " and what follows: " + reason.substr(0, REASON_BYTES_KEPT);
+}
+
+std::string stopped_after_member(const std::string& last, const std::string& reason) {
+    return (last.empty() ? std::string("left out everything: ") : "left out what follows " + printable(last) + ": ") +
+           reason.substr(0, REASON_BYTES_KEPT);
 }
 
 std::string left_out_text(const LeftOut& left_out) {

@@ -89,6 +89,11 @@ struct ArchiveListing {
     LeftOut left_out;
 };
 
+// What is said of a reading that ended before the archive's end: in the member `name`, left out
+// with what follows it; or between members, after `last`, the last member listed ("" for none).
+std::string stopped_in_member(const std::string& name, const std::string& reason);
+std::string stopped_after_member(const std::string& last, const std::string& reason);
+
 // Reads the archive through once, handing each regular member to `member` as it is read; the
 // listing returned holds no members. A member that cannot be read (encrypted, over the bounds,
 // failing in its decoder) is left out with its reason and the reading goes on; a damaged header

@@ -10,11 +10,12 @@
 // class, and Module.packviewLoadZip to one that resolves to fflate.
 Module.packviewArchives = {
   held: new Map(),
+  stops: new Map(),
   next: 1,
   refusal: '',
   unrecognised: false,
   // frontends/web/extracted_archive_source.cpp's kinds of entry.
-  kinds: { FILE: 0, DIR: 1, SYMBOLIC_LINK: 2 },
+  kinds: { FILE: 0, DIR: 1, SYMBOLIC_LINK: 2, BAD: 4 },
 
   async loadLibrary() {
     if (Module.packviewLoadArchives) {
@@ -82,7 +83,7 @@ Module.packviewArchives = {
     this.unrecognised = false;
     const directory = this.zipDirectory(data);
     if (directory === null) {
-      return { refusal: 'it is damaged or cut short (no central directory)' };
+      return this.walkZip(data, entriesMax, bytesMax, tooBig, await this.loadZip());
     }
     if (directory.length > entriesMax) {
       return { refusal: `it holds more than ${entriesMax} entries` };
@@ -107,6 +108,81 @@ Module.packviewArchives = {
     };
   },
 
+  // A ZIP without its directory (cut short, as a download can be): read from its start, header
+  // by header, up to the damage, as the native reader reads it, with the same words for where it
+  // ends. {entries, stop: {path (the member the reading ended in, or null), reason}} as openZip
+  // gives them, a member that cannot be read an entry of kind BAD with its reason.
+  walkZip(data, entriesMax, bytesMax, tooBig, fflate) {
+    const view = new DataView(data.buffer, data.byteOffset, data.byteLength);
+    const LOCAL_HEADER = 0x04034B50;
+    const DIRECTORY_HEADER = 0x02014B50;
+    const entries = [];
+    let expanded = 0;
+    let at = 0;
+    const ended = (reason, path = null) => ({ entries, stop: { path, reason } });
+    for (;;) {
+      if (data.length - at < 4) {
+        return ended('unreadable archive');
+      }
+      const signature = view.getUint32(at, true);
+      if (signature === DIRECTORY_HEADER) {
+        return { entries, stop: null };
+      }
+      if (signature !== LOCAL_HEADER) {
+        return ended('Truncated ZIP file header');
+      }
+      if (at + 30 > data.length) {
+        return ended('Truncated ZIP file header');
+      }
+      const flags = view.getUint16(at + 6, true);
+      const method = view.getUint16(at + 8, true);
+      const packed = view.getUint32(at + 18, true);
+      const size = view.getUint32(at + 22, true);
+      const nameLength = view.getUint16(at + 26, true);
+      const begins = at + 30 + nameLength + view.getUint16(at + 28, true);
+      if (begins > data.length) {
+        return ended('Truncated ZIP file header');
+      }
+      const path = fflate.strFromU8(data.subarray(at + 30, at + 30 + nameLength), (flags & 0x800) === 0);
+      if (entries.length === entriesMax) {
+        return { refusal: `it holds more than ${entriesMax} entries` };
+      }
+      if ((flags & 8) !== 0) {
+        // The sizes follow the data, which cannot be found without the directory.
+        return ended('its sizes follow its data, and the ZIP has no directory', path);
+      }
+      if (begins + packed > data.length) {
+        return ended(method === 0 ? 'Truncated ZIP file data' : 'ZIP decompression failed (-5)', path);
+      }
+      const stored = data.subarray(begins, begins + packed);
+      at = begins + packed;
+      if (path.endsWith('/')) {
+        entries.push({ kind: this.kinds.DIR, path, data: new Uint8Array(0) });
+        continue;
+      }
+      if ((flags & 1) !== 0) {
+        entries.push({ kind: this.kinds.BAD, path, reason: 'encrypted', data: new Uint8Array(0) });
+        continue;
+      }
+      if (expanded + size > bytesMax) {
+        return ended(tooBig);
+      }
+      expanded += size;
+      let member;
+      try {
+        member = method === 0 ? stored.slice() : method === 8 ? fflate.inflateSync(stored, { out: new Uint8Array(size) }) : null;
+      } catch (failure) {
+        member = null;
+      }
+      if (member === null || member.length !== size) {
+        entries.push({ kind: this.kinds.BAD, path, reason: method === 0 || method === 8 ? 'ZIP decompression failed'
+          : `its compression (method ${method}) is not read here`, data: new Uint8Array(0) });
+        continue;
+      }
+      entries.push({ kind: this.kinds.FILE, path, data: member });
+    }
+  },
+
   // Reads the archive at `path` of the module's file system through: a handle, or 0 with
   // this.refusal set, and this.unrecognised when no entry could be listed (no archive format was
   // found, or the archive failed at its start: the library does not tell the two apart). Refused before
@@ -117,12 +193,12 @@ Module.packviewArchives = {
     this.unrecognised = true;
     try {
       const data = FS.readFile(path);
-      if (data[0] === 0x50 && data[1] === 0x4B && (data[2] === 3 || data[2] === 5)) {
+      if (data[0] === 0x50 && data[1] === 0x4B && ((data[2] === 3 && data[3] === 4) || (data[2] === 5 && data[3] === 6))) {
         const zip = await this.openZip(data, entriesMax, bytesMax, tooBig);
         if (zip.refusal) {
           return this.refuse(zip.refusal);
         }
-        return this.hold(zip.entries);
+        return this.hold(zip.entries, zip.stop);
       }
       const Archive = await this.loadLibrary();
       archive = await Archive.open(new Blob([data]));
@@ -157,9 +233,11 @@ Module.packviewArchives = {
     }
   },
 
-  hold(entries) {
+  // `stop`: where the reading ended before the archive's end ({path, reason}), or nothing.
+  hold(entries, stop = null) {
     const handle = this.next++;
     this.held.set(handle, entries);
+    this.stops.set(handle, stop);
     return handle;
   },
 
@@ -182,5 +260,14 @@ Module.packviewArchives = {
     return part.length;
   },
 
-  close(handle) { this.held.delete(handle); },
+  // A member that cannot be read: why.
+  reason(handle, entry) { return this.held.get(handle)[entry].reason; },
+  // Where the reading ended early: in which member ('' between members) and why; '' for no stop.
+  stopPath(handle) { const stop = this.stops.get(handle); return stop && stop.path ? stop.path : ''; },
+  stopReason(handle) { const stop = this.stops.get(handle); return stop ? stop.reason : ''; },
+
+  close(handle) {
+    this.held.delete(handle);
+    this.stops.delete(handle);
+  },
 };

@@ -21,7 +21,8 @@
 namespace {
 
 // The kinds of entry the JavaScript side tells apart (libarchive.js's names).
-enum EntryKind { ENTRY_FILE = 0, ENTRY_FOLDER = 1, ENTRY_LINK = 2, ENTRY_SPECIAL = 3 };
+// ENTRY_BAD: a member that cannot be read, with its reason.
+enum EntryKind { ENTRY_FILE = 0, ENTRY_FOLDER = 1, ENTRY_LINK = 2, ENTRY_SPECIAL = 3, ENTRY_BAD = 4 };
 
 // The JavaScript side: an archive read through and held, by handle; 0 when it was refused, with
 // a reason, or is no archive at all.
@@ -43,6 +44,29 @@ EM_JS(char*, web_archive_entry_path, (int archive, int entry), {
     const size = lengthBytesUTF8(path) + 1;
     const text = _malloc(size);
     stringToUTF8(path, text, size);
+    return text;
+});
+EM_JS(char*, web_archive_entry_reason, (int archive, int entry), {
+    const reason = Module.packviewArchives.reason(archive, entry);
+    const size = lengthBytesUTF8(reason) + 1;
+    const text = _malloc(size);
+    stringToUTF8(reason, text, size);
+    return text;
+});
+// Where the reading ended before the archive's end: the member's path ("" between members) and
+// the reason ("" when it read through).
+EM_JS(char*, web_archive_stop_path, (int archive), {
+    const path = Module.packviewArchives.stopPath(archive);
+    const size = lengthBytesUTF8(path) + 1;
+    const text = _malloc(size);
+    stringToUTF8(path, text, size);
+    return text;
+});
+EM_JS(char*, web_archive_stop_reason, (int archive), {
+    const reason = Module.packviewArchives.stopReason(archive);
+    const size = lengthBytesUTF8(reason) + 1;
+    const text = _malloc(size);
+    stringToUTF8(reason, text, size);
     return text;
 });
 EM_JS(double, web_archive_entry_size, (int archive, int entry), { return Module.packviewArchives.size(archive, entry); });
@@ -187,9 +211,11 @@ ArchiveOpening open_archive_source(const std::string& path, const ArchiveLimits&
     auto archive = std::make_shared<HeldArchive>(handle);
     std::vector<Member> members;
     LeftOut left_out;
+    std::string first_problem;  // the answer when no member can be shown
     const int entries = web_archive_entries(handle);
     for (int entry = 0; entry < entries; ++entry) {
-        switch (web_archive_entry_kind(handle, entry)) {
+        const int entry_kind = web_archive_entry_kind(handle, entry);
+        switch (entry_kind) {
         case ENTRY_FOLDER: continue;
         case ENTRY_LINK: ++left_out.links; continue;
         case ENTRY_SPECIAL: ++left_out.special; continue;
@@ -198,15 +224,45 @@ ArchiveOpening open_archive_source(const std::string& path, const ArchiveLimits&
         const std::string entry_path = taken_text(web_archive_entry_path(handle, entry));
         Member member{member_base_name(entry_path), kept_member_path(entry_path), entry,
                       static_cast<std::uint64_t>(web_archive_entry_size(handle, entry))};
-        if (member.name.empty()) {
+        if (entry_kind == ENTRY_BAD) {
+            const std::string reason = taken_text(web_archive_entry_reason(handle, entry));
+            if (first_problem.empty()) {
+                first_problem = printable(member.name) + ": " + reason;
+            }
+            if (left_out.bad.size() < BAD_MEMBERS_NAMED) {
+                left_out.bad.push_back({member.name, reason.substr(0, REASON_BYTES_KEPT)});
+            } else {
+                ++left_out.bad_unnamed;
+            }
+        } else if (member.name.empty()) {
             ++left_out.nameless;
-        } else if (member.name[0] == '.') {
-            ++left_out.hidden;  // like a host file whose name starts with '.'
+        } else if (is_hidden_path(member.path)) {
+            ++left_out.hidden;  // like a host file or folder whose name starts with '.'
         } else if (members.size() == MEMBERS_MAX) {
             return refusal("it holds more than " + std::to_string(MEMBERS_MAX) + " files");
         } else {
             members.push_back(std::move(member));
         }
+    }
+    // A reading that ended early (a ZIP cut short): the members before the damage, and where it is.
+    const std::string stop_reason = taken_text(web_archive_stop_reason(handle));
+    if (!stop_reason.empty()) {
+        const std::string stop_path = taken_text(web_archive_stop_path(handle));
+        if (!stop_path.empty()) {
+            const std::string name = member_base_name(stop_path);
+            left_out.damage = stopped_in_member(name, stop_reason);
+            if (first_problem.empty()) {
+                first_problem = printable(name) + ": " + stop_reason;
+            }
+        } else {
+            left_out.damage = stopped_after_member(members.empty() ? std::string() : members.back().name, stop_reason);
+            if (first_problem.empty()) {
+                first_problem = stop_reason;
+            }
+        }
+    }
+    if (members.empty() && !first_problem.empty()) {
+        return refusal(first_problem);
     }
     ArchiveOpening opening;
     opening.left_out = left_out_text(left_out);

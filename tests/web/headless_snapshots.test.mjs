@@ -2,6 +2,7 @@
 // byte for byte the same JSON snapshots and exit status as the native build, over a folder pack,
 // a ZIP of it (read by fflate, which the WebAssembly build reads ZIPs with) and one art file.
 import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
 import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { test } from 'node:test';
@@ -58,19 +59,56 @@ test('one art file', (t) => {
   }
 });
 
-// The native reader shows the members before the damage; the WebAssembly build's (fflate, which
-// needs the ZIP's directory at its end) refuses the archive, saying why.
-test('a truncated ZIP: natively the members before the damage, under node refused before the program starts', (t) => {
+// A ZIP cut short, as a download can be: the members before the damage and the same words for
+// where it is, natively and in the WebAssembly build (whose ZIP reader reads the local headers when
+// the directory at the end is gone), wherever the cut falls.
+test('a ZIP cut short: the same members and the same line on both, wherever it is cut', (t) => {
   const folder = scratchFolder(t);
-  const whole = zipArchive(sampleFiles());
+  const members = sampleFiles().map((member, i) => ({ ...member, stored: i === 2 }));
+  const whole = zipArchive(members);
+  // Where each member's header and data begin.
+  const headers = [];
+  for (let at = 0; headers.length < members.length; at += 1) {
+    if (whole.readUInt32LE(at) === 0x04034B50) {
+      const begins = at + 30 + whole.readUInt16LE(at + 26);
+      headers.push({ at, begins, ends: begins + whole.readUInt32LE(at + 18) });
+      at = headers.at(-1).ends - 1;
+    }
+  }
+  const directory = headers.at(-1).ends;
+  const cuts = [
+    [headers[0].at + 10, /^packview: \S+: Truncated ZIP file header\n$/],
+    [(headers[0].begins + headers[0].ends) >> 1, /^packview: \S+: CURSOR\.LIT: ZIP decompression failed \(-5\)\n$/],
+    [headers[1].at + 2, /^packview: \S+: left out what follows CURSOR\.LIT: unreadable archive\n/],
+    [headers[1].at + 20, /^packview: \S+: left out what follows CURSOR\.LIT: Truncated ZIP file header\n/],
+    [(headers[2].begins + headers[2].ends) >> 1, /^packview: \S+: left out LONGSCRL\.LIT and what follows: Truncated ZIP file data\n/],
+    [(headers[3].begins + headers[3].ends) >> 1, /^packview: \S+: left out TINY\.LIT and what follows: ZIP decompression failed \(-5\)\n/],
+    [directory + 30, /^CURSOR\.LIT/],
+  ];
+  for (const [cut, native] of cuts) {
+    const archive = join(folder, `CUT${cut}.ZIP`);
+    writeFileSync(archive, whole.subarray(0, cut));
+    const [natively, web] = [NATIVE, UNDER_NODE].map((command) =>
+      spawnSync(command[0], [...command.slice(1), '--list', archive], { encoding: 'utf8', timeout: 60000 }));
+    assert.match(natively.stderr + natively.stdout, native, `cut at ${cut}`);
+    assert.equal(web.status, natively.status, `cut at ${cut}: ${web.stderr}`);
+    assert.equal(web.stderr, natively.stderr, `cut at ${cut}`);
+    assert.equal(web.stdout, natively.stdout, `cut at ${cut}`);
+  }
+  // And the viewer over one cut in a member: the same screens.
   const archive = join(folder, 'CUT.ZIP');
-  writeFileSync(archive, whole.subarray(0, Math.floor(whole.length / 2)));
-  const [native, web] = bothRuns(t, archive, 'snap');
-  assert.equal(native.status, 124, native.stderr);
-  assert.match(native.stderr, /^packview: .*CUT\.ZIP: left out \S+ and what follows: /);
-  assert.equal(web.status, 2);
-  assert.match(web.stderr, /^packview: .*CUT\.ZIP: it is damaged or cut short \(no central directory\)\n$/);
-  assert.equal(web.files.size, 0);
+  writeFileSync(archive, whole.subarray(0, (headers[3].begins + headers[3].ends) >> 1));
+  const [native, web] = bothRuns(t, archive, 'snap End snap Enter snap Esc snap Esc');
+  assert.equal(native.status, 0, native.stderr);
+  assert.match(native.stderr, /left out TINY\.LIT and what follows/);
+  assert.equal([...native.files.keys()].filter((name) => name.endsWith('.json')).length, 4);
+  assert.equal(web.status, native.status, web.stderr);
+  assert.equal(web.stderr, native.stderr);
+  for (const [name, bytes] of native.files) {
+    if (name.endsWith('.json')) {
+      assert.ok(web.files.get(name).equals(bytes), `${name} differs`);
+    }
+  }
 });
 
 // A picture dropped as a pack: no trap of the WebAssembly, the native message.

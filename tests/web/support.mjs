@@ -66,18 +66,18 @@ function crc32(data) {
   return (c ^ 0xFFFFFFFF) >>> 0;
 }
 
-// A ZIP of the members ({name, data}), each deflated.
+// A ZIP of the members ({name, data, stored}), each deflated unless stored is set.
 export function zipArchive(members) {
   const locals = [];
   const centrals = [];
   let offset = 0;
-  for (const { name, data } of members) {
-    const packed = deflateRawSync(data, { level: 9 });
+  for (const { name, data, stored } of members) {
+    const packed = stored ? data : deflateRawSync(data, { level: 9 });
     const fileName = Buffer.from(name, 'latin1');
     const fields = (header) => {
       header.writeUInt16LE(20, 4);          // version needed (central: made by)
       header.writeUInt16LE(0, 6);
-      header.writeUInt16LE(8, 8);           // deflated
+      header.writeUInt16LE(stored ? 0 : 8, 8);  // stored or deflated
       header.writeUInt32LE(0, 10);          // time and date
       header.writeUInt32LE(crc32(data), 14);
       header.writeUInt32LE(packed.length, 18);
