@@ -75,7 +75,8 @@ void Program::reset_program_state() {
 std::int16_t Program::find_entry(std::string_view name) const {
     for (std::int16_t i = 1; i <= catalogue.count(); ++i) {
         const std::string& alias = catalogue.entry(i).name;
-        if (alias == name || machine_.pack_file_for(alias).name == name) {
+        const PackFile file = machine_.pack_file_for(alias);
+        if (alias == name || file.name == name || (!file.path.empty() && file.path == name)) {
             return i;
         }
     }

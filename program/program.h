@@ -53,9 +53,10 @@ public:
     MenuState menu_state{1, 1, 1};
     // The window at the first entry, highlighted on window row 1.
     void reset_menu() { menu_state = {1, 1, 1}; }
-    // The entry of a file, by its alias or its name in the pack: 1..catalogue.count(), or 0.
+    // The entry of a file, by its alias, its name or its path in the pack (the first of several
+    // of one name): 1..catalogue.count(), or 0.
     std::int16_t find_entry(std::string_view name) const;
-    // A file (alias or name) to view as the program starts, the menu behind it at its entry; ""
+    // A file (alias, name or path) to view as the program starts, the menu behind it at its entry; ""
     // (the default) starts in the menu.
     void set_opening(std::string_view name) { opening_ = std::string(name); }
     // The entry in view, or 0 while the menu (or nothing) is shown: what a page around the

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "archive_support.h"
 #include "frontends/common/cp437.h"
 #include "program/menu.h"
 #include "program/program.h"
@@ -322,7 +323,8 @@ TEST(HeadlessScenarioTest, TooLittleDosMemoryForThePage) {
 }  // namespace
 
 // --open FILE shows the viewer of FILE as choosing it in the menu does, and Escape leaves the menu
-// standing at it; a name the menu does not list is refused before anything is shown.
+// standing at it; files of one name are told apart by their paths; a name the menu does not list
+// is refused before anything is shown.
 TEST(HeadlessScenarioTest, OpenStartsInTheViewerOfTheFileWithTheMenuAtIt) {
     TempDir pack;
     make_pack(pack, 9);
@@ -340,6 +342,18 @@ TEST(HeadlessScenarioTest, OpenStartsInTheViewerOfTheFileWithTheMenuAtIt) {
             EXPECT_TRUE(got.screen == want.screen) << "entry " << entry << ", " << name;
             EXPECT_EQ(got.bright_backgrounds, want.bright_backgrounds) << "entry " << entry << ", " << name;
         }
+    }
+    // Files of one name in folders of an archive: each opened by its path in the pack.
+    TempDir scratch;
+    const std::filesystem::path zip = scratch.path() / "SAME.ZIP";
+    archive_support::write_archive(zip, archive_support::Format::zip,
+                                   {{"a/X.ANS", "red A"}, {"b/X.ANS", "green B"}, {"c/X.ANS", "blue C"}});
+    for (const auto& [path, text] : {std::pair{"a/X.ANS", "red A"}, {"b/X.ANS", "green B"}, {"c/X.ANS", "blue C"}}) {
+        TempDir snapshots;
+        const test_support::RunResult run = test_support::run_packview(
+            {"--headless", "--keys", "snap", "--snapshots", snapshots.path().string(), "--open", path, zip.string()});
+        ASSERT_EQ(run.status, 124) << run.err;
+        EXPECT_EQ(test_support::read_snapshot(snapshots.path() / "0001.json").characters(1, 1, std::strlen(text)), text) << path;
     }
     const HeadlessRun missing = run_headless(pack, "snap", {"--open", "NOSUCH.LIT"});
     EXPECT_EQ(missing.result.status, 1);

@@ -6,8 +6,10 @@
 // hands the page the pack's catalogue, which the page lists beside the canvas with each file's
 // SAUCE record, and the page follows where the program stands (the menu's entry, the file in view).
 //
-// The place is in the address: ?file=NAME while a file is viewed (?pack=... kept), &play while it
-// plays; Back goes back to the menu, and a reload or a shared link opens the file again.
+// The place is in the address: ?file=PATH while a file is viewed (its path in the pack, which
+// tells files of one name in several folders apart; a name or an alias opens a file too;
+// ?pack=... kept), &play while it plays; Back goes back to the menu, and a reload or a shared link
+// opens the file again.
 //
 // For scripts and tests, window.packview offers:
 //   nextIdle()  resolves once the program next waits for a key with none pending, and holds it
@@ -307,9 +309,17 @@
     }
   }
 
+  // A file of the pack as the page names it: its path in the pack (the name of a file at the top,
+  // "group1/X.ANS" in a folder of an archive), which tells files of one name apart.
+  function entryPath(entry) { return entry.path || entry.name; }
+
+  // Whether an address's file= names the entry: its path, its name or its alias, as the program's
+  // --open takes them (the first of several of one name).
+  function namesEntry(entry, file) { return entryPath(entry) === file || entry.name === file || entry.alias === file; }
+
   function entryText(entry) {
     const by = [entry.title, entry.author && `by ${entry.author}`, entry.group && `of ${entry.group}`].filter(Boolean).join(' ');
-    return by ? `${entry.name}: ${by}` : entry.name;
+    return by ? `${entryPath(entry)}: ${by}` : entryPath(entry);
   }
 
   // Follows the program: the entry the menu highlights or the file in view, announced, listed as
@@ -321,7 +331,7 @@
     const where = page.module._packview_web_place(page.session);
     const place = { entry: Math.abs(where), viewing: where > 0, playing: Boolean(page.run.play) };
     if (page.run.play) {
-      place.entry = Math.max(1, page.catalogue.findIndex((entry) => entry.name === page.run.play) + 1);
+      place.entry = Math.max(1, page.catalogue.findIndex((entry) => namesEntry(entry, page.run.play)) + 1);
     }
     // A run that opens a file is in the menu only once it has viewed it.
     if (page.run.open && !page.seenView) {
@@ -343,12 +353,12 @@
     markCurrent(page, place.entry);
     if (place.playing) {
       announce(`Playing ${entryText(entry)}`);
-      document.title = `${entry.title || entry.name} (playing) - packview`;
+      document.title = `${entry.title || entryPath(entry)} (playing) - packview`;
     } else if (place.viewing) {
       announce(`Viewing ${entryText(entry)}`);
-      document.title = `${[entry.title || entry.name, entry.author].filter(Boolean).join(' by ')} - packview`;
-      if (addressOf().file !== entry.name) {
-        setAddress({ pack: page.pack.address, file: entry.name }, 'push');
+      document.title = `${[entry.title || entryPath(entry), entry.author].filter(Boolean).join(' by ')} - packview`;
+      if (!addressOf().file || !namesEntry(entry, addressOf().file)) {
+        setAddress({ pack: page.pack.address, file: entryPath(entry) }, 'push');
       }
     } else {
       announce(entryText(entry));
@@ -384,7 +394,7 @@
       const button = document.createElement('button');
       button.type = 'button';
       button.dataset.entry = String(i + 1);
-      const name = Object.assign(document.createElement('span'), { className: 'name', textContent: entry.name });
+      const name = Object.assign(document.createElement('span'), { className: 'name', textContent: entryPath(entry) });
       const words = [entry.title, entry.author].filter(Boolean).join(', ');
       button.append(name, words ? ` ${words}` : '');
       button.addEventListener('click', () => openEntry(i + 1));
@@ -416,7 +426,7 @@
       return;
     }
     const list = document.createElement('dl');
-    const fields = [['Name', entry.path || entry.name], ['Kind', entry.kind], ['Size', `${entry.size} bytes`],
+    const fields = [['Name', entryPath(entry)], ['Kind', entry.kind], ['Size', `${entry.size} bytes`],
       ['Title', entry.title], ['Author', entry.author], ['Group', entry.group], ['Date', entry.date]];
     for (const [label, value] of fields) {
       if (value) {
@@ -447,9 +457,9 @@
     if (page.place && page.place.viewing && page.place.entry === entryNumber && api.state === 'running') {
       return;
     }
-    setAddress({ pack: page.pack.address, file: entry.name }, 'push');
+    setAddress({ pack: page.pack.address, file: entryPath(entry) }, 'push');
     canvas.focus();
-    run(page.pack, { open: entry.name });
+    run(page.pack, { open: entryPath(entry) });
   }
 
   backButton.addEventListener('click', () => {
@@ -463,9 +473,9 @@
   playButton.addEventListener('click', () => {
     const entry = chosenEntry();
     if (entry) {
-      setAddress({ pack: running.pack.address, file: entry.name, play: true }, 'push');
+      setAddress({ pack: running.pack.address, file: entryPath(entry), play: true }, 'push');
       canvas.focus();
-      run(running.pack, { play: entry.name });
+      run(running.pack, { play: entryPath(entry) });
     }
   });
 
@@ -479,15 +489,15 @@
     } else if (page.module.packviewArchives.held.size === 0) {
       return new Uint8Array(await page.pack.file.bytes());
     }
-    // A member of an archive, as the module holds it.
+    // A member of an archive, as the module holds it, by its path (of several of one name, the
+    // one chosen).
     for (const entries of page.module.packviewArchives.held.values()) {
-      const member = entries.find((held) => held.path === entry.path
-        || held.path.split('/').pop() === entry.name);
+      const member = entries.find((held) => held.path === entryPath(entry));
       if (member) {
         return member.data;
       }
     }
-    throw new Error(`${entry.name} is not held`);
+    throw new Error(`${entryPath(entry)} is not held`);
   }
 
   // Gives `blob` to the user as a downloaded file named `fileName`.
@@ -675,7 +685,7 @@
       run(page.pack, { play: file });
     } else if (file) {
       const viewing = page.place && page.place.viewing && page.catalogue[page.place.entry - 1];
-      if (!viewing || viewing.name !== file || page.run.play) {
+      if (!viewing || !namesEntry(viewing, file) || page.run.play) {
         run(page.pack, { open: file });
       }
     } else if (page.run.play || (page.place && page.place.viewing)) {

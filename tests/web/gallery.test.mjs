@@ -6,12 +6,12 @@
 // own site.
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
-import { readFileSync } from 'node:fs';
+import { readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { test } from 'node:test';
 
 import { servePage } from './browser.mjs';
-import { canvasPng, differingPictures, differingPixels, dropFiles, goOn, openPage, reach, settle } from './page_support.mjs';
+import { canvasPng, clickToNextIdle, differingPictures, differingPixels, dropFiles, goOn, openPage, reach, settle } from './page_support.mjs';
 import { NATIVE, SAMPLES, WEB_BUILD, runHeadless, sampleFiles, scratchFolder, zipArchive } from './support.mjs';
 
 // The sample pack in the menu's order: CURSOR, ICECOLOR, LONGSCRL, TINY, WELCOME.
@@ -76,14 +76,15 @@ test('the list beside the canvas: every file with its SAUCE record, opened from 
       await settle(page);
       await goOn(page);
     }
-    assert.deepEqual(await page.locator('#files button .name').allTextContents(), names, pack);
+    // A member in a folder is listed by its path in the pack.
+    assert.deepEqual(await page.locator('#files button .name').allTextContents(),
+      pack === 'zip' ? names.map((name) => `art/${name}`) : names, pack);
     // Chosen in the list: viewed, its record shown.
     await page.locator('#files button', { hasText: 'LONGSCRL.LIT' }).click();
     await reach(page, { entry: 3, viewing: true });
     assert.equal(await page.locator('#files button[aria-current]').count(), 1);
-    assert.match(await page.locator('#files button[aria-current]').textContent(), /^LONGSCRL\.LIT/);
+    assert.match(await page.locator('#files button[aria-current]').textContent(), pack === 'zip' ? /^art\/LONGSCRL\.LIT/ : /^LONGSCRL\.LIT/);
     const record = await page.locator('#record dt').evaluateAll((terms) => Object.fromEntries(terms.map((term) => [term.textContent, term.nextElementSibling.textContent])));
-    // A member in a folder is named by its path in the pack.
     assert.deepEqual(record, { Name: pack === 'zip' ? 'art/LONGSCRL.LIT' : 'LONGSCRL.LIT', Kind: 'ANSI text', Size: '25441 bytes',
       Title: 'The long scroll (400 lines)', Author: 'packview crew', Group: 'packview crew', Date: '2026-12-31' }, pack);
     // Download PNG: the picture --render draws.
@@ -106,6 +107,50 @@ test('the list beside the canvas: every file with its SAUCE record, opened from 
     assert.match(await page.locator('#status').textContent(), /^LONGSCRL\.LIT\.gif: the playback of LONGSCRL\.LIT$/);
   }
   assert.deepEqual(errors.filter(({ from }) => !from.endsWith('/libarchive/worker-bundle.js')), []);
+});
+
+test('files of one name in folders of a ZIP: told apart in the list, opened, in the address, a shared link, played, downloaded', async (t) => {
+  const folder = scratchFolder(t);
+  const members = [['a', 'red', 31], ['b', 'green', 32], ['c', 'blue', 34]]
+    .map(([where, word, colour]) => ({ name: `${where}/X.ANS`, data: Buffer.from(`\x1b[1;${colour}m${word} ${where}\r\n`) }));
+  const archive = join(folder, 'SAME.ZIP');
+  writeFileSync(archive, zipArchive(members));
+  const address = await servePage(t, WEB_BUILD, {
+    '/packs/SAME.ZIP': (request, response) => response.writeHead(200, { 'Content-Type': 'application/zip' }).end(readFileSync(archive)),
+  });
+  const { page, errors, outside } = await openPage(t, `${address}?pack=packs/SAME.ZIP`);
+  await settle(page);
+  await goOn(page);
+  assert.deepEqual(await page.locator('#files button .name').allTextContents(), ['a/X.ANS', 'b/X.ANS', 'c/X.ANS']);
+  // The second, chosen in the list: viewed as the native viewer shows it, its path in the address.
+  await settle(page);
+  await clickToNextIdle(page, '#files button[data-entry="2"]');
+  assert.deepEqual(await page.evaluate(() => window.packview.place), { entry: 2, viewing: true, playing: false });
+  assert.equal(new URL(page.url()).searchParams.get('file'), 'b/X.ANS');
+  const native = runHeadless([...NATIVE, '--open', 'b/X.ANS'], 'snap', archive, join(folder, 'native'));
+  assert.equal(await differingPixels(page, native.files.get('0001.png')), 0, 'b/X.ANS viewed');
+  await goOn(page);
+  // Download: its own bytes, drawn.
+  const drawn = join(folder, 'b.png');
+  writeFileSync(join(folder, 'X.ANS'), members[1].data);
+  assert.equal(spawnSync(NATIVE[0], ['--render', join(folder, 'X.ANS'), '--to', 'png', '-o', drawn]).status, 0);
+  const [download] = await Promise.all([page.waitForEvent('download'), page.locator('#download').click()]);
+  assert.equal(await differingPictures(page, readFileSync(await download.path()), readFileSync(drawn)), 0, 'b/X.ANS downloaded');
+  // A shared link opens the one it names.
+  const shared = await openPage(t, page.url());
+  await settle(shared.page);
+  assert.deepEqual(await shared.page.evaluate(() => window.packview.place), { entry: 2, viewing: true, playing: false });
+  assert.equal(await differingPixels(shared.page, native.files.get('0001.png')), 0, 'b/X.ANS from a shared link');
+  await goOn(shared.page);
+  // Played: the third.
+  await page.locator('#files button', { hasText: 'c/X.ANS' }).click();
+  await reach(page, { entry: 3, viewing: true });
+  await page.locator('#play').click();
+  await page.waitForFunction(() => window.packview.place && window.packview.place.playing && window.packview.place.entry === 3);
+  assert.equal(new URL(page.url()).searchParams.get('file'), 'c/X.ANS');
+  assert.match(await page.locator('#now').textContent(), /^Playing c\/X\.ANS/);
+  assert.deepEqual([...errors, ...shared.errors], []);
+  assert.deepEqual([...outside, ...shared.outside], []);
 });
 
 test('the keyboard: Tab reaches the buttons and the list and leaves the canvas, ? shows the keys, the status region follows', async (t) => {

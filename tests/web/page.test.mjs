@@ -10,7 +10,7 @@ import { join } from 'node:path';
 import { test } from 'node:test';
 
 import { servePage } from './browser.mjs';
-import { differingPixels, dropFiles, goOn, openPage, settle } from './page_support.mjs';
+import { differingPixels, dropFiles, goOn, goOnToNextIdle, openPage, settle } from './page_support.mjs';
 import { NATIVE, SAMPLES, SOURCE_DIR, WEB_BUILD, runHeadless, sampleFiles, scratchFolder, zipArchive } from './support.mjs';
 
 test('the dropped sample pack shows as the native headless pictures of the same keys', async (t) => {
@@ -28,9 +28,9 @@ test('the dropped sample pack shows as the native headless pictures of the same 
   assert.equal(pictures.length, steps.length + 1);
   assert.equal(await differingPixels(page, native.files.get(pictures[0])), 0, 'the menu');
   for (const [i, key] of steps.entries()) {
-    await goOn(page);
+    // The key comes while the program is held, as the script's key is there when it goes on.
     await page.keyboard.press(key);
-    await settle(page);
+    await goOnToNextIdle(page);
     assert.equal(await differingPixels(page, native.files.get(pictures[i + 1])), 0, `after ${key}`);
   }
   // Escape in the menu: the banner for a moment, then the program again, at its menu.
@@ -90,7 +90,8 @@ test('a hostile archive gives a message and leaves the page working', async (t) 
   const cases = [
     // 128 MiB of zeros in a ZIP of 128 KiB: refused from its listing, before anything is expanded.
     { name: 'BOMB.ZIP', data: zipArchive([{ name: 'ZEROS.ANS', data: Buffer.alloc(128 << 20) }]), says: /^packview: BOMB\.ZIP: it expands to more than 64 MiB$/ },
-    { name: 'CUT.ZIP', data: whole.subarray(0, whole.length >> 1), says: /^packview: CUT\.ZIP: \S/ },
+    // Cut short: the members before the damage, and where it is, as natively.
+    { name: 'CUT.ZIP', data: whole.subarray(0, whole.length >> 1), as: 'native' },
     // A 7z of 100 MiB of zeros (15 KB): refused from its listing too.
     { name: 'ZEROS.7Z', data: readFileSync(join(SOURCE_DIR, 'tests', 'fixtures', 'web', 'ZEROS.7Z')), says: /^packview: ZEROS\.7Z: it expands to more than 64 MiB$/ },
     // A picture: the native message, not a trap of the WebAssembly.
@@ -100,9 +101,20 @@ test('a hostile archive gives a message and leaves the page working', async (t) 
     // Names the module's own file system has too.
     { name: 'dev', data: readFileSync(join(SAMPLES, 'TINY.LIT')), says: null },
   ];
-  for (const { name, data, says } of cases) {
+  for (const { name, data, says, as } of cases) {
     await dropFiles(page, [{ name, data }]);
-    if (says) {
+    if (as === 'native') {
+      const file = join(scratchFolder(t), name);
+      writeFileSync(file, data);
+      const native = spawnSync(NATIVE[0], ['--list', '--json', file], { encoding: 'utf8' });
+      assert.equal(native.status, 0, native.stderr);
+      await settle(page);
+      assert.deepEqual(await page.evaluate(() => window.packview.catalogue.map((entry) => entry.path)),
+        JSON.parse(native.stdout).map((entry) => entry.path), name);
+      assert.ok(JSON.parse(native.stdout).length > 0);
+      assert.equal(await page.locator('#status').textContent(), native.stderr.trim().replace(file, name));
+      await goOn(page);
+    } else if (says) {
       await page.waitForFunction(() => window.packview.state === 'refused', null, { timeout: 20000 });
       assert.match(await page.locator('#status').textContent(), says, name);
     } else {

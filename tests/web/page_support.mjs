@@ -105,6 +105,21 @@ export async function canvasPng(page) {
 // Waits until the program waits for a key with none pending; it is held there.
 export const settle = (page) => page.evaluate(() => window.packview.nextIdle());
 export const goOn = (page) => page.evaluate(() => window.packview.resume());
+// Lets a held program go on and holds it again at its next idle point, asked for before it goes
+// on: a key pressed while it was held is there as it goes on, as a key script's key is, so no
+// frame of its own (the panel's ticker) passes between, however slowly the key would have come.
+export const goOnToNextIdle = (page) => page.evaluate(() => {
+  const next = window.packview.nextIdle();
+  window.packview.resume();
+  return next;
+});
+// Clicks the element of `selector` and holds the program at its first idle point after the click
+// (a run the click starts included), asked for before the click.
+export const clickToNextIdle = (page, selector) => page.evaluate((chosen) => {
+  const next = window.packview.nextIdle();
+  document.querySelector(chosen).click();
+  return next;
+}, selector);
 // Waits until the program stands at `place` ({entry, viewing}), running.
 export const reach = (page, place) => page.waitForFunction((want) => {
   const now = window.packview.place;
