@@ -40,8 +40,9 @@ struct Look {
 class FrameDrawer {
 public:
     FrameDrawer(const Art& art, int font_width)
-        : bright_(renders_bright_backgrounds(art)), font_width_(font_width), font_(art_font(art)), width_(text_pixel_width(font_width)),
-          height_(text_pixel_height(SCREEN_ROWS)), pixels_(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_)) {}
+        : bright_(renders_bright_backgrounds(art)), font_width_(font_width), font_(art_font(art)),
+          cell_height_(picture_cell_height(font_ ? &*font_ : nullptr)), width_(text_pixel_width(font_width)),
+          height_(text_pixel_height(SCREEN_ROWS, cell_height_)), pixels_(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_)) {}
 
     int width() const { return width_; }
     int height() const { return height_; }
@@ -61,11 +62,11 @@ public:
                           static_cast<std::size_t>(width_));
         int first = 0;
         int last = 0;
-        if (look.cursor_column > 0 && cursor_scan_lines(CURSOR_NORMAL, first, last)) {
+        if (look.cursor_column > 0 && cursor_scan_lines(CURSOR_NORMAL, first, last, cell_height_)) {
             const std::uint8_t colour = cells[cell_offset(look.cursor_column, look.cursor_row) + 1] & 0x0F;
             const int cell_width = width_ / SCREEN_COLUMNS;
             for (int line = first; line <= last; ++line) {
-                const auto y = static_cast<std::size_t>((look.cursor_row - 1) * PIXEL_CELL_HEIGHT + line);
+                const auto y = static_cast<std::size_t>((look.cursor_row - 1) * cell_height_ + line);
                 std::uint8_t* at = pixels_.data() + y * static_cast<std::size_t>(width_) +
                                    static_cast<std::size_t>((look.cursor_column - 1) * cell_width);
                 std::memset(at, colour, static_cast<std::size_t>(cell_width));
@@ -77,6 +78,7 @@ private:
     bool bright_;  // attribute bit 7 a bright background, not blinking
     int font_width_;
     std::optional<VgaFont> font_;
+    int cell_height_;  // the font's lines, as a still picture's cells
     int width_;
     int height_;
     std::vector<std::uint8_t> pixels_;
