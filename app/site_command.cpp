@@ -118,6 +118,14 @@ private:
         std::set<std::string> folders;
         for (const std::string& operand : line_.site_packs) {
             BatchListing listed = list_batch_inputs({operand}, "png");
+            std::vector<BatchListing::Entry> kept;
+            for (std::size_t i = 0; i < listed.size(); ++i) {
+                const BatchItem item = listed.item(i);
+                if (item.host_path.empty() || !inside(item.host_path, folder_)) {
+                    kept.push_back(listed.entries[i]);
+                }
+            }
+            listed.entries = std::move(kept);
             SitePack pack;
             pack.name = pack_name(operand);
             pack.folder = plain_pack_folder(pack.name);
@@ -128,30 +136,17 @@ private:
             if (fs::is_regular_file(operand, error) && !has_art_extension(fs::path(operand).filename().string())) {
                 pack.archive = operand;
             }
-            const std::size_t pack_index = site_.packs.size();
-            const std::size_t archive_base = listing_.archives.size();
-            for (BatchItem& item : listed.items) {
-                if (!item.host_path.empty() && inside(item.host_path, folder_)) {
-                    continue;
-                }
+            for (std::size_t i = 0; i < listed.size(); ++i) {
                 SiteFile file;
-                file.pack = pack_index;
-                file.listed.path = item.output_name.substr(0, item.output_name.size() - std::string_view(".png").size());
+                file.pack = site_.packs.size();
+                const std::string output = listed.item(i).output_name;
+                file.listed.path = output.substr(0, output.size() - std::string_view(".png").size());
                 file.listed.name = fs::path(file.listed.path).filename().string();
-                file.listed.size = item.size;
+                file.listed.size = listed.size_of(i);
                 pack.files.push_back(site_.files.size());
                 site_.files.push_back(std::move(file));
-                item.output_name = picture_path(pack, site_.files.back());
-                item.listing += archive_base;
-                by_output_.emplace(item.output_name, site_.files.size() - 1);
-                listing_.items.push_back(std::move(item));
             }
-            for (ArchiveMembers& members : listed.archives) {
-                listing_.archives.push_back(std::move(members));
-            }
-            for (BatchListingFailure& failure : listed.failures) {
-                listing_.failures.push_back(std::move(failure));
-            }
+            append_listing(listing_, std::move(listed));
             site_.packs.push_back(std::move(pack));
         }
         entries_.resize(site_.files.size());
@@ -163,7 +158,7 @@ private:
     // One file: drawn, or found unchanged since the manifest's run.
     std::optional<BatchOutputs> draw(const BatchItem& item, const std::vector<std::uint8_t>* member, std::string& reason,
                                      std::vector<std::string>& notes) {
-        const std::size_t index = by_output_.at(item.output_name);
+        const std::size_t index = item.index;
         SiteFile& file = site_.files[index];
         const SitePack& pack = site_.packs[file.pack];
         std::vector<std::uint8_t> read;
@@ -350,7 +345,6 @@ private:
     fs::path folder_;
     std::string page_files_;
     BatchListing listing_;
-    std::map<std::string, std::size_t> by_output_;  // a picture's path: its file
     std::vector<SiteManifestEntry> entries_;        // each file's entry of this run, when drawn
 };
 
