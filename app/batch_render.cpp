@@ -184,18 +184,20 @@ std::optional<FileId> file_id(const std::string& path) {
 
 // The items whose output would be written over one of the batch's own inputs: the outputs would
 // then depend on which file is rendered first.
-std::set<std::size_t> outputs_over_inputs(const std::vector<BatchItem>& items, const fs::path& folder) {
-    std::set<FileId> inputs;
-    for (const BatchItem& item : items) {
-        const std::string& path = item.host_path.empty() ? item.archive : item.host_path;
-        if (const std::optional<FileId> id = file_id(path)) {
-            inputs.insert(*id);
+std::set<std::size_t> outputs_over_inputs(const BatchListing& listing, const fs::path& folder) {
+    std::vector<FileId> inputs;  // sorted: 16 bytes a file
+    inputs.reserve(listing.size());
+    for (std::size_t i = 0; i < listing.size(); ++i) {
+        const BatchItem item = listing.item(i);
+        if (const std::optional<FileId> id = file_id(item.host_path.empty() ? item.archive : item.host_path)) {
+            inputs.push_back(*id);
         }
     }
+    std::sort(inputs.begin(), inputs.end());
     std::set<std::size_t> refused;
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        const std::optional<FileId> id = file_id((folder / items[i].output_name).string());
-        if (id && inputs.count(*id) != 0) {
+    for (std::size_t i = 0; i < listing.size(); ++i) {
+        const std::optional<FileId> id = file_id((folder / listing.item(i).output_name).string());
+        if (id && std::binary_search(inputs.begin(), inputs.end(), *id)) {
             refused.insert(i);
         }
     }
@@ -248,7 +250,7 @@ class BatchRun {
 public:
     BatchRun(const BatchSettings& settings, const RenderBatchItem& render, const BatchListing& listing, Reporter& reporter,
              int output_fd)
-        : settings_(settings), render_(render), items_(listing.items), archives_(listing.archives), reporter_(reporter),
+        : settings_(settings), render_(render), listing_(listing), archives_(listing.archives), reporter_(reporter),
           output_fd_(output_fd), mode_(new_file_mode()),
           queue_(std::max<std::size_t>(1, threads()) * JOBS_QUEUED_PER_THREAD, QUEUED_BYTES_MAX),
           finished_fd_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
@@ -319,7 +321,7 @@ public:
 
     std::size_t not_done() const {
         std::lock_guard lock(done_mutex_);
-        return items_.size() - finished_;
+        return listing_.size() - finished_;
     }
 
 private:
@@ -329,7 +331,7 @@ private:
         for (;;) {
             {
                 std::lock_guard lock(done_mutex_);
-                if (finished_ == items_.size()) {
+                if (finished_ == listing_.size()) {
                     return 0;
                 }
             }
@@ -355,14 +357,14 @@ private:
     // Hands out the items in their order: host files as they are, archive members with their
     // bytes, each archive read through once.
     void read(const std::set<std::size_t>& refused) {
-        for (std::size_t i = 0; i < items_.size() && !stopped_;) {
-            if (items_[i].archive.empty()) {
+        for (std::size_t i = 0; i < listing_.size() && !stopped_;) {
+            if (listing_.archive_of(i) == BatchListing::NO_ARCHIVE) {
                 push(i, Job{i, std::nullopt, {}}, refused);
                 ++i;
                 continue;
             }
             std::size_t end = i;
-            while (end < items_.size() && !items_[end].archive.empty() && items_[end].listing == items_[i].listing) {
+            while (end < listing_.size() && listing_.archive_of(end) == listing_.archive_of(i)) {
                 ++end;
             }
             read_archive(i, end, refused);
@@ -372,7 +374,7 @@ private:
 
     void push(std::size_t i, Job job, const std::set<std::size_t>& refused) {
         if (refused.count(i) != 0) {
-            report(i, false, "its output " + items_[i].output_name + " is one of the files rendered");
+            report(i, false, "its output " + listing_.item(i).output_name + " is one of the files rendered");
             return;
         }
         queue_.push(std::move(job));
@@ -383,12 +385,12 @@ private:
         std::size_t next = first;
         std::string reason;
         const bool read = read_archive_members(
-            items_[first].archive, archives_[items_[first].listing],
+            listing_.item(first).archive, archives_[listing_.archive_of(first)],
             [&](std::size_t member, std::vector<std::uint8_t>&& bytes, const std::string& error) {
-                while (next < end && items_[next].member < member) {
+                while (next < end && listing_.member_of(next) < member) {
                     report(next++, false, "not found when the archive was read again");
                 }
-                if (next < end && items_[next].member == member) {
+                if (next < end && listing_.member_of(next) == member) {
                     push(next, Job{next, std::move(bytes), error}, refused);
                     ++next;
                 }
@@ -423,7 +425,7 @@ private:
     }
 
     void render_job(const Job& job) {
-        const BatchItem& item = items_[job.item];
+        const BatchItem item = listing_.item(job.item);
         if (!job.failure.empty()) {
             report(job.item, false, job.failure);
             return;
@@ -473,11 +475,11 @@ private:
 
     void report(std::size_t i, bool rendered, const std::string& reason) {
         if (!rendered) {
-            reporter_.line(printable_text(items_[i].label) + ": " + printable_text(reason));
+            reporter_.line(printable_text(listing_.item(i).label) + ": " + printable_text(reason));
         }
-        reporter_.finished(rendered, items_[i].size);
+        reporter_.finished(rendered, listing_.size_of(i));
         std::lock_guard lock(done_mutex_);
-        if (++finished_ == items_.size() && finished_fd_ >= 0) {
+        if (++finished_ == listing_.size() && finished_fd_ >= 0) {
             const std::uint64_t one = 1;
             if (write(finished_fd_, &one, sizeof one) < 0) {
                 // the wait's poll period finds the end all the same
@@ -487,7 +489,7 @@ private:
 
     const BatchSettings& settings_;
     const RenderBatchItem& render_;
-    const std::vector<BatchItem>& items_;
+    const BatchListing& listing_;
     const std::vector<ArchiveMembers>& archives_;
     Reporter& reporter_;
     const int output_fd_;
@@ -542,13 +544,13 @@ int run_batch_render(const BatchSettings& given, const RenderBatchItem& render) 
     } closer{output_fd};
     const StopSignals signals;
     const BatchListing listing = list_batch_inputs(settings.operands, settings.extension);
-    Reporter reporter(!settings.quiet && isatty(STDERR_FILENO) == 1, listing.items.size());
+    Reporter reporter(!settings.quiet && isatty(STDERR_FILENO) == 1, listing.size());
     for (const BatchListingFailure& failure : listing.failures) {
         reporter.line(printable_text(failure.label) + ": " + printable_text(failure.reason));
     }
     reporter.failed_before(listing.failures.size());
     BatchRun run(settings, render, listing, reporter, output_fd);
-    const RunEnd end = run.run(outputs_over_inputs(listing.items, settings.output_folder), signals);
+    const RunEnd end = run.run(outputs_over_inputs(listing, settings.output_folder), signals);
     if (!end.failure.empty()) {
         report(end.failure);
         return 2;

@@ -40,32 +40,33 @@ std::optional<std::string> true_colour_png(const Art& art, int rows, const Pictu
     const int font_width = shape.dots;
     const int columns = art.page.columns();
     const int width = text_pixel_width(font_width, columns);
-    const std::size_t band_pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(text_pixel_height(PNG_BAND_ROWS));
+    const int cell_height = picture_cell_height(font);
+    const std::size_t band_pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(text_pixel_height(PNG_BAND_ROWS, cell_height));
     // Two colours a cell, from the first cell of text row `row` (from 0) on.
     const auto colours_at = [columns](int row) { return static_cast<std::size_t>(row) * static_cast<std::size_t>(columns) * 2; };
     const std::span<const std::uint32_t> colours(art.cell_colours.data(), colours_at(rows));
     std::vector<PngColour> palette;
     std::vector<std::uint8_t> numbers;
     if (number_colours(colours, palette, numbers)) {
-        ShapedPng png(width, text_pixel_height(rows), palette, shape);
+        ShapedPng png(width, text_pixel_height(rows, cell_height), palette, shape);
         std::vector<std::uint8_t> band(band_pixels);
         for (int row = 0; row < rows; row += PNG_BAND_ROWS) {
             const int count = std::min(PNG_BAND_ROWS, rows - row);
             draw_cells_in_colours(art.page.row(row + 1), count, font_width, font, numbers.data() + colours_at(row),
                                   band.data(), static_cast<std::size_t>(width), columns);
-            if (!png.write_rows(band.data(), text_pixel_height(count))) {
+            if (!png.write_rows(band.data(), text_pixel_height(count, cell_height))) {
                 break;
             }
         }
         return png.finish(error);
     }
-    ShapedPng png(width, text_pixel_height(rows), {}, shape);
+    ShapedPng png(width, text_pixel_height(rows, cell_height), {}, shape);
     std::vector<std::uint8_t> band(band_pixels * RGB_BYTES);
     for (int row = 0; row < rows; row += PNG_BAND_ROWS) {
         const int count = std::min(PNG_BAND_ROWS, rows - row);
         draw_cells_in_rgb(art.page.row(row + 1), count, font_width, font, colours.data() + colours_at(row),
                           band.data(), static_cast<std::size_t>(width) * RGB_BYTES, columns);
-        if (!png.write_rows(band.data(), text_pixel_height(count))) {
+        if (!png.write_rows(band.data(), text_pixel_height(count, cell_height))) {
             break;
         }
     }
@@ -96,15 +97,16 @@ std::optional<std::string> page_png(const std::uint8_t* cells, int columns, int 
                                     const VgaFont* font, const DacTable& dac, std::string& error) {
     const int font_width = shape.dots;
     const int width = text_pixel_width(font_width, columns);
+    const int cell_height = picture_cell_height(font);
     const AttributePalette palette = attribute_palette(dac);
-    ShapedPng png(width, text_pixel_height(rows), palette, shape);
+    ShapedPng png(width, text_pixel_height(rows, cell_height), palette, shape);
     // A band of text rows at a time: the colour numbers of PNG_BAND_ROWS rows, then the next.
-    std::vector<std::uint8_t> band(static_cast<std::size_t>(width) * static_cast<std::size_t>(text_pixel_height(PNG_BAND_ROWS)));
+    std::vector<std::uint8_t> band(static_cast<std::size_t>(width) * static_cast<std::size_t>(text_pixel_height(PNG_BAND_ROWS, cell_height)));
     for (int row = 0; row < rows; row += PNG_BAND_ROWS) {
         const int count = std::min(PNG_BAND_ROWS, rows - row);
         draw_page_colours(cells + static_cast<std::size_t>(row) * static_cast<std::size_t>(columns) * CELL_BYTES, count,
                           ice_colours, font_width, font, band.data(), static_cast<std::size_t>(width), columns);
-        if (!png.write_rows(band.data(), text_pixel_height(count))) {
+        if (!png.write_rows(band.data(), text_pixel_height(count, cell_height))) {
             break;
         }
     }
@@ -116,6 +118,7 @@ PictureShape art_picture_shape(const Art& art, int dots, AspectChoice aspect, in
     const int asked = sauce_letter_dots(art.sauce);
     shape.dots = dots == 8 || dots == 9 ? dots : asked == 9 ? 9 : 8;
     shape.crt_aspect = aspect == AspectChoice::crt || (aspect == AspectChoice::automatic && sauce_asks_for_legacy_aspect(art.sauce));
+    shape.screen_lines = art.font_choice.screen_lines;
     shape.scale = std::clamp(scale, 1, PICTURE_MAX_SCALE);
     shape.thumbnail_width = std::max(thumbnail_width, 0);
     return shape;
@@ -146,7 +149,7 @@ RgbImage art_image(const Art& art, int font_width) {
     }
     RgbImage image;
     image.width = text_pixel_width(font_width, art.page.columns());
-    image.height = text_pixel_height(art.drawn_height);
+    image.height = text_pixel_height(art.drawn_height, picture_cell_height(font ? &*font : nullptr));
     image.rgb.resize(static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * RGB_BYTES);
     draw_cells_in_rgb(art.page.row(1), art.drawn_height, font_width, font ? &*font : nullptr, art.cell_colours.data(),
                       image.rgb.data(), static_cast<std::size_t>(image.width) * RGB_BYTES, art.page.columns());
