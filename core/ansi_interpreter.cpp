@@ -16,6 +16,7 @@ constexpr std::uint8_t TAB = 0x09;
 constexpr std::uint8_t BACKSPACE = 0x08;
 constexpr std::uint8_t LINE_FEED = 0x0A;
 constexpr std::uint8_t CARRIAGE_RETURN = 0x0D;
+constexpr std::uint8_t FORM_FEED = 0x0C;
 constexpr std::uint16_t TAB_WIDTH = 8;
 // The last tab stop: 72 on an 80-column page.
 constexpr std::uint16_t TABS_FROM_END = 8;
@@ -48,7 +49,7 @@ void put_page_char(CursorWriter& w, std::uint8_t ch) {
     switch (ch) {
     case 0x00:
     case TAB:
-    case 0x0C:
+    case FORM_FEED:
         return;
     case BACKSPACE:
         if (w.column > 1) {
@@ -266,7 +267,7 @@ void colour_sequence(AnsiRenderer& r, const AnsiParser& parsed, std::uint8_t& at
 
 // Whether a byte that reaches put_page_char is drawn into the cell at the cursor.
 bool draws_glyph(std::uint8_t ch) {
-    return ch != 0x00 && ch != TAB && ch != 0x0C && ch != BACKSPACE && ch != LINE_FEED && ch != CARRIAGE_RETURN;
+    return ch != 0x00 && ch != TAB && ch != FORM_FEED && ch != BACKSPACE && ch != LINE_FEED && ch != CARRIAGE_RETURN;
 }
 
 // The page's colours past the sixteen: from the first code that sets one, every cell written
@@ -464,8 +465,11 @@ struct ScreenWriterEvents {
         case CARRIAGE_RETURN:
             screen_carriage_return(s);
             break;
+        case FORM_FEED:
+            erase_screen(s, 2);  // a BBS's clear screen for callers without ANSI: as ESC [ 2 J
+            break;
         default:
-            break;  // BEL rings, a form feed does nothing
+            break;  // BEL rings
         }
     }
 
