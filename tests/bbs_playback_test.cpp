@@ -195,7 +195,7 @@ std::optional<DecodedGif> render_gif(const fs::path& file, std::uint32_t baud, c
 // frame, which stays.
 TEST(PlaybackGifTest, FramesAreTheScreensOfTheirMoments) {
     TempDir scratch;
-    for (const char* name : {"DOORGAME.ANS", "MSGREAD.ANS", "BOUNCE.ANS"}) {
+    for (const char* name : {"DOORGAME.ANS", "MSGREAD.ANS", "BOUNCE.ANS", "CYCLE.ANS"}) {
         SCOPED_TRACE(name);
         const fs::path file = CAPTURES / name;
         const std::optional<DecodedGif> gif = render_gif(file, 28800, scratch / "play.gif");
@@ -217,8 +217,8 @@ TEST(PlaybackGifTest, FramesAreTheScreensOfTheirMoments) {
                 cursor_off_checked = true;
             }
         }
-        if (std::string_view(name) == "MSGREAD.ANS") {
-            EXPECT_TRUE(cursor_off_checked) << "the reader shows its cursor: some frame has it in the off phase";
+        if (std::string_view(name) == "MSGREAD.ANS" || std::string_view(name) == "CYCLE.ANS") {
+            EXPECT_TRUE(cursor_off_checked) << "the file shows its cursor: some frame has it in the off phase";
         }
         for (const std::size_t i : checked) {
             const GifFrame& frame = gif->frames[i];
@@ -237,6 +237,26 @@ TEST(PlaybackGifTest, FramesAreTheScreensOfTheirMoments) {
         for (std::size_t i = 1; i < count; ++i) {
             ASSERT_FALSE(gif->frames[i].rgb == gif->frames[i - 1].rgb) << "frame " << i;
         }
+    }
+}
+
+// A 30 KB ANSImation at 28800 baud makes a GIF smaller than its file's PNG times the screens it
+// shows: each frame holds only what changed.
+TEST(PlaybackGifTest, AnAnimationIsSmallerThanItsScreensAsPictures) {
+    TempDir scratch;
+    for (const char* name : {"BOUNCE.ANS", "CYCLE.ANS"}) {
+        SCOPED_TRACE(name);
+        const fs::path file = CAPTURES / name;
+        const std::optional<DecodedGif> gif = render_gif(file, 28800, scratch / "play.gif");
+        ASSERT_TRUE(gif.has_value());
+        ASSERT_GE(gif->frames.size(), 100u);
+        const fs::path png = scratch / "file.png";
+        const test_support::RunResult run = run_packview({"--render", file.string(), "--to", "png", "-o", png.string()});
+        ASSERT_EQ(run.status, 0) << run.err;
+        const std::uintmax_t gif_bytes = fs::file_size(scratch / "play.gif");
+        const std::uintmax_t png_bytes = fs::file_size(png);
+        EXPECT_LT(gif_bytes, png_bytes * gif->frames.size())
+            << gif_bytes << " bytes of GIF, " << gif->frames.size() << " screens of a " << png_bytes << "-byte PNG";
     }
 }
 
