@@ -247,6 +247,7 @@ BatchItem BatchListing::item(std::size_t index) const {
     BatchItem item;
     item.output_name = std::string(name_of(index)) + "." + extension;
     item.size = entry.size;
+    item.index = index;
     switch (entry.kind) {
     case Kind::folder_file:
         item.host_path = (fs::path(operand) / name_of(index)).string();
@@ -290,4 +291,28 @@ BatchListing list_batch_inputs(const std::vector<std::string>& operands, std::st
         }
     }
     return std::move(collector.listing);
+}
+
+void append_listing(BatchListing& listing, BatchListing&& more) {
+    const std::size_t names = listing.names.size();
+    const auto operands = static_cast<std::uint32_t>(listing.operands.size());
+    const auto archives = static_cast<std::uint32_t>(listing.archives.size());
+    for (BatchListing::Entry entry : more.entries) {
+        entry.name_at += names;
+        entry.operand += operands;
+        if (entry.archive != BatchListing::NO_ARCHIVE) {
+            entry.archive += archives;
+        }
+        listing.entries.push_back(entry);
+    }
+    listing.names += more.names;
+    listing.operands.insert(listing.operands.end(), std::make_move_iterator(more.operands.begin()),
+                            std::make_move_iterator(more.operands.end()));
+    listing.archives.insert(listing.archives.end(), std::make_move_iterator(more.archives.begin()),
+                            std::make_move_iterator(more.archives.end()));
+    listing.failures.insert(listing.failures.end(), std::make_move_iterator(more.failures.begin()),
+                            std::make_move_iterator(more.failures.end()));
+    if (listing.extension.empty()) {
+        listing.extension = more.extension;
+    }
 }

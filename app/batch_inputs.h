@@ -17,6 +17,7 @@ struct BatchItem {
     std::size_t member = 0;   // an archive member's place among the archive's regular members
     std::size_t listing = 0;  // an archive member's archive among the listing's archives
     std::uint64_t size = 0;   // its bytes, as listed
+    std::size_t index = 0;    // its place in the listing
 };
 
 // A pack that could not be listed (an unreadable folder, a broken archive), with the reason.
@@ -73,3 +74,7 @@ std::string contained_path(std::string_view member_path);
 // whose outputs would have one name, or where one's output would be a folder of the other's: the
 // later one is a failure, decided here, before anything is rendered.
 BatchListing list_batch_inputs(const std::vector<std::string>& operands, std::string_view extension);
+
+// `more`'s items after those of `listing` (of the same extension), their failures and archives
+// with them; no clash between the two is looked for (their outputs go to places of their own).
+void append_listing(BatchListing& listing, BatchListing&& more);

@@ -129,11 +129,11 @@ public:
         report(text);
     }
 
-    void finished(bool rendered, std::uint64_t bytes) {
+    void finished(bool rendered, std::uint64_t bytes, bool unchanged = false) {
         std::lock_guard lock(mutex_);
         ++progress_.done;
         progress_.bytes += bytes;
-        rendered ? ++rendered_ : ++failed_;
+        (unchanged ? unchanged_ : rendered ? rendered_ : failed_) += 1;
     }
 
     void failed_before(std::size_t count) {
@@ -159,6 +159,7 @@ public:
     }
 
     std::size_t rendered() const { return rendered_; }
+    std::size_t unchanged() const { return unchanged_; }
     std::size_t failed() const { return failed_; }
 
 private:
@@ -169,6 +170,7 @@ private:
     std::chrono::steady_clock::time_point started_;
     BatchProgress progress_;
     std::size_t rendered_ = 0;
+    std::size_t unchanged_ = 0;
     std::size_t failed_ = 0;
 };
 
@@ -248,7 +250,7 @@ private:
 
 class BatchRun {
 public:
-    BatchRun(const BatchSettings& settings, const RenderBatchItem& render, const BatchListing& listing, Reporter& reporter,
+    BatchRun(const BatchSettings& settings, const RenderBatchOutputs& render, const BatchListing& listing, Reporter& reporter,
              int output_fd)
         : settings_(settings), render_(render), listing_(listing), archives_(listing.archives), reporter_(reporter),
           output_fd_(output_fd), mode_(new_file_mode()),
@@ -432,7 +434,7 @@ private:
         }
         std::string reason;
         std::vector<std::string> notes;
-        std::optional<std::string> output;
+        std::optional<BatchOutputs> output;
         try {
             output = render_(item, job.bytes ? &*job.bytes : nullptr, reason, notes);
         } catch (const std::bad_alloc&) {
@@ -451,9 +453,15 @@ private:
             report(job.item, false, reason);
             return;
         }
-        if (!write_output(item.output_name, *output, reason)) {
-            report(job.item, false, "cannot write " + (fs::path(settings_.output_folder) / item.output_name).string() + ": " + reason);
+        if (output->unchanged) {
+            report(job.item, false, {}, true);
             return;
+        }
+        for (const BatchOutput& file : output->files) {
+            if (!write_output(file.name, file.bytes, reason)) {
+                report(job.item, false, "cannot write " + (fs::path(settings_.output_folder) / file.name).string() + ": " + reason);
+                return;
+            }
         }
         report(job.item, true, {});
     }
@@ -473,11 +481,11 @@ private:
         return written;
     }
 
-    void report(std::size_t i, bool rendered, const std::string& reason) {
-        if (!rendered) {
+    void report(std::size_t i, bool rendered, const std::string& reason, bool unchanged = false) {
+        if (!rendered && !unchanged) {
             reporter_.line(printable_text(listing_.item(i).label) + ": " + printable_text(reason));
         }
-        reporter_.finished(rendered, listing_.size_of(i));
+        reporter_.finished(rendered, listing_.size_of(i), unchanged);
         std::lock_guard lock(done_mutex_);
         if (++finished_ == listing_.size() && finished_fd_ >= 0) {
             const std::uint64_t one = 1;
@@ -488,7 +496,7 @@ private:
     }
 
     const BatchSettings& settings_;
-    const RenderBatchItem& render_;
+    const RenderBatchOutputs& render_;
     const BatchListing& listing_;
     const std::vector<ArchiveMembers>& archives_;
     Reporter& reporter_;
@@ -519,31 +527,29 @@ unsigned available_cores() {
     return std::max(1U, std::thread::hardware_concurrency());
 }
 
-int run_batch_render(const BatchSettings& given, const RenderBatchItem& render) {
+int open_batch_folder(const std::string& folder) {
+    std::error_code made;
+    fs::create_directories(folder, made);
+    std::error_code error;
+    if (!fs::is_directory(folder, error)) {
+        // The reason the folder could not be made, not that it is missing afterwards.
+        report(folder + ": cannot make the folder: " + (made ? made.message() : error ? error.message() : std::string("not a folder")));
+        return -1;
+    }
+    const int output_fd = open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (output_fd < 0) {
+        report(folder + ": " + std::strerror(errno));
+    }
+    return output_fd;
+}
+
+BatchEnd run_batch_items(const BatchSettings& given, int output_fd, const ListBatch& list, const RenderBatchOutputs& render) {
     BatchSettings settings = given;
     if (settings.jobs == 0) {
         settings.jobs = available_cores();
     }
-    std::error_code made;
-    fs::create_directories(settings.output_folder, made);
-    std::error_code error;
-    if (!fs::is_directory(settings.output_folder, error)) {
-        // The reason the folder could not be made, not that it is missing afterwards.
-        report(settings.output_folder + ": cannot make the folder: " +
-               (made ? made.message() : error ? error.message() : std::string("not a folder")));
-        return 2;
-    }
-    const int output_fd = open(settings.output_folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (output_fd < 0) {
-        report(settings.output_folder + ": " + std::strerror(errno));
-        return 2;
-    }
-    struct Closer {
-        int fd;
-        ~Closer() { close(fd); }
-    } closer{output_fd};
     const StopSignals signals;
-    const BatchListing listing = list_batch_inputs(settings.operands, settings.extension);
+    const BatchListing& listing = list();
     Reporter reporter(!settings.quiet && isatty(STDERR_FILENO) == 1, listing.size());
     for (const BatchListingFailure& failure : listing.failures) {
         reporter.line(printable_text(failure.label) + ": " + printable_text(failure.reason));
@@ -551,17 +557,49 @@ int run_batch_render(const BatchSettings& given, const RenderBatchItem& render) 
     reporter.failed_before(listing.failures.size());
     BatchRun run(settings, render, listing, reporter, output_fd);
     const RunEnd end = run.run(outputs_over_inputs(listing, settings.output_folder), signals);
+    BatchEnd ended;
+    ended.rendered = reporter.rendered();
+    ended.unchanged = reporter.unchanged();
+    ended.failed = reporter.failed();
+    ended.not_done = run.not_done();
+    ended.signal = end.signal;
+    ended.failure = end.failure;
+    return ended;
+}
+
+int run_batch_render(const BatchSettings& settings, const RenderBatchItem& render) {
+    const int output_fd = open_batch_folder(settings.output_folder);
+    if (output_fd < 0) {
+        return 2;
+    }
+    struct Closer {
+        int fd;
+        ~Closer() { close(fd); }
+    } closer{output_fd};
+    BatchListing listing;
+    const BatchEnd end = run_batch_items(
+        settings, output_fd, [&]() -> const BatchListing& { return listing = list_batch_inputs(settings.operands, settings.extension); },
+        [&render](const BatchItem& item, const std::vector<std::uint8_t>* bytes, std::string& reason,
+                  std::vector<std::string>& notes) -> std::optional<BatchOutputs> {
+            std::optional<std::string> output = render(item, bytes, reason, notes);
+            if (!output) {
+                return std::nullopt;
+            }
+            BatchOutputs outputs;
+            outputs.files.push_back({item.output_name, std::move(*output)});
+            return outputs;
+        });
     if (!end.failure.empty()) {
         report(end.failure);
         return 2;
     }
-    const std::string summary = std::to_string(reporter.rendered()) + (reporter.rendered() == 1 ? " file" : " files") +
-                                " rendered, " + std::to_string(reporter.failed()) + " failed";
+    const std::string summary = std::to_string(end.rendered) + (end.rendered == 1 ? " file" : " files") + " rendered, " +
+                                std::to_string(end.failed) + " failed";
     if (end.signal != 0) {
         std::cerr << "packview: stopped by " << (end.signal == SIGINT ? "SIGINT" : "SIGTERM") << ": " << summary << ", "
-                  << run.not_done() << " not rendered\n";
+                  << end.not_done << " not rendered\n";
         return 128 + end.signal;
     }
     std::cerr << "packview: " << summary << "\n";
-    return reporter.failed() > 0 ? 1 : 0;
+    return end.failed > 0 ? 1 : 0;
 }

@@ -333,6 +333,27 @@ int run_one_render(const CommandLine& line) {
 
 }  // namespace
 
+std::optional<Art> load_art_to_render(ByteSource& source, std::string_view name, std::string_view font, std::string& reason) {
+    if (refused_as_not_art(source, name, reason)) {
+        return std::nullopt;
+    }
+    Art art = load_art(source, name, own_size(), font);
+    if (art.error) {
+        reason = std::strerror(art.error->code);
+        return std::nullopt;
+    }
+    if (refused_as_empty(art, reason)) {
+        return std::nullopt;
+    }
+    return art;
+}
+
+std::vector<std::string> picture_notes(const Art& art) {
+    CommandLine line;
+    line.render_format = RENDER_FORMAT_PNG;
+    return note_texts(line, art);
+}
+
 int run_render_command(const CommandLine& line) {
     if (!line.render_batch) {
         return run_one_render(line);
