@@ -1,5 +1,6 @@
 #include "frontends/pixels/png_image.h"
 
+#include <cerrno>
 #include <csetjmp>
 #include <cstring>
 #include <vector>
@@ -268,8 +269,8 @@ void put_chunk(const DeflateLibrary& library, std::string& bytes, const char (&t
 bool compress_whole(IndexedPng::State& state) {
     const DeflateLibrary& library = *state.deflate;
     libdeflate_compressor* compressor = library.libdeflate_alloc_compressor(DEFLATE_LEVEL);
-    if (compressor == nullptr) {
-        std::strcpy(state.output.message, "libdeflate does not start");
+    if (compressor == nullptr) {  // its memory could not be allocated
+        std::strcpy(state.output.message, std::strerror(ENOMEM));
         return false;
     }
     std::string deflated(library.libdeflate_zlib_compress_bound(compressor, state.rows.size()), '\0');
