@@ -90,29 +90,33 @@ std::string list_text(const std::vector<ListedFile>& files) {
     return out;
 }
 
+nlohmann::ordered_json listed_file_json(const ListedFile& file) {
+    const SauceRecord& r = file.record;
+    nlohmann::ordered_json entry;
+    entry["alias"] = file.alias;
+    entry["name"] = file.name;
+    entry["path"] = file.path;
+    entry["size"] = file.size;
+    entry["kind"] = file.kind;
+    entry["width"] = file.width;
+    entry["height"] = file.height;
+    entry["sauce"] = r.present;
+    entry["title"] = r.present ? nlohmann::ordered_json(cp437_text(r.title)) : nullptr;
+    entry["author"] = r.present ? nlohmann::ordered_json(cp437_text(r.author)) : nullptr;
+    entry["group"] = r.present ? nlohmann::ordered_json(cp437_text(r.group)) : nullptr;
+    entry["date"] = r.present ? nlohmann::ordered_json(cp437_text(sauce_date_text(r.date))) : nullptr;
+    nlohmann::ordered_json comments = nlohmann::ordered_json::array();
+    for (const std::string& line : r.comments) {
+        comments.push_back(cp437_text(line));
+    }
+    entry["comments"] = r.present ? comments : nullptr;
+    return entry;
+}
+
 std::string list_json(const std::vector<ListedFile>& files) {
     nlohmann::ordered_json list = nlohmann::ordered_json::array();
     for (const ListedFile& file : files) {
-        const SauceRecord& r = file.record;
-        nlohmann::ordered_json entry;
-        entry["alias"] = file.alias;
-        entry["name"] = file.name;
-        entry["path"] = file.path;
-        entry["size"] = file.size;
-        entry["kind"] = file.kind;
-        entry["width"] = file.width;
-        entry["height"] = file.height;
-        entry["sauce"] = r.present;
-        entry["title"] = r.present ? nlohmann::ordered_json(cp437_text(r.title)) : nullptr;
-        entry["author"] = r.present ? nlohmann::ordered_json(cp437_text(r.author)) : nullptr;
-        entry["group"] = r.present ? nlohmann::ordered_json(cp437_text(r.group)) : nullptr;
-        entry["date"] = r.present ? nlohmann::ordered_json(cp437_text(sauce_date_text(r.date))) : nullptr;
-        nlohmann::ordered_json comments = nlohmann::ordered_json::array();
-        for (const std::string& line : r.comments) {
-            comments.push_back(cp437_text(line));
-        }
-        entry["comments"] = r.present ? comments : nullptr;
-        list.push_back(std::move(entry));
+        list.push_back(listed_file_json(file));
     }
     // A host file name need not be UTF-8: what is not becomes U+FFFD rather than an error.
     return list.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
