@@ -5,6 +5,7 @@
 #include "app/info_command.h"
 #include "app/render_command.h"
 #include "app/session.h"
+#include "app/site_command.h"
 #include "app/standard_streams.h"
 #include "app/version_text.h"
 
@@ -29,6 +30,8 @@ int main(int argc, char** argv) {
         return print_standard_output(font_listing_text()) ? 0 : OUTPUT_FAILURE_STATUS;
     case CommandLine::Mode::render:
         return run_render_command(*line);
+    case CommandLine::Mode::site:
+        return run_site_command(*line);
     case CommandLine::Mode::info:
         return run_info_command(line->info_file, line->json);
     case CommandLine::Mode::list:

@@ -129,11 +129,11 @@ public:
         report(text);
     }
 
-    void finished(bool rendered, std::uint64_t bytes) {
+    void finished(bool rendered, std::uint64_t bytes, bool unchanged = false) {
         std::lock_guard lock(mutex_);
         ++progress_.done;
         progress_.bytes += bytes;
-        rendered ? ++rendered_ : ++failed_;
+        (unchanged ? unchanged_ : rendered ? rendered_ : failed_) += 1;
     }
 
     void failed_before(std::size_t count) {
@@ -159,6 +159,7 @@ public:
     }
 
     std::size_t rendered() const { return rendered_; }
+    std::size_t unchanged() const { return unchanged_; }
     std::size_t failed() const { return failed_; }
 
 private:
@@ -169,6 +170,7 @@ private:
     std::chrono::steady_clock::time_point started_;
     BatchProgress progress_;
     std::size_t rendered_ = 0;
+    std::size_t unchanged_ = 0;
     std::size_t failed_ = 0;
 };
 
@@ -184,18 +186,20 @@ std::optional<FileId> file_id(const std::string& path) {
 
 // The items whose output would be written over one of the batch's own inputs: the outputs would
 // then depend on which file is rendered first.
-std::set<std::size_t> outputs_over_inputs(const std::vector<BatchItem>& items, const fs::path& folder) {
-    std::set<FileId> inputs;
-    for (const BatchItem& item : items) {
-        const std::string& path = item.host_path.empty() ? item.archive : item.host_path;
-        if (const std::optional<FileId> id = file_id(path)) {
-            inputs.insert(*id);
+std::set<std::size_t> outputs_over_inputs(const BatchListing& listing, const fs::path& folder) {
+    std::vector<FileId> inputs;  // sorted: 16 bytes a file
+    inputs.reserve(listing.size());
+    for (std::size_t i = 0; i < listing.size(); ++i) {
+        const BatchItem item = listing.item(i);
+        if (const std::optional<FileId> id = file_id(item.host_path.empty() ? item.archive : item.host_path)) {
+            inputs.push_back(*id);
         }
     }
+    std::sort(inputs.begin(), inputs.end());
     std::set<std::size_t> refused;
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        const std::optional<FileId> id = file_id((folder / items[i].output_name).string());
-        if (id && inputs.count(*id) != 0) {
+    for (std::size_t i = 0; i < listing.size(); ++i) {
+        const std::optional<FileId> id = file_id((folder / listing.item(i).output_name).string());
+        if (id && std::binary_search(inputs.begin(), inputs.end(), *id)) {
             refused.insert(i);
         }
     }
@@ -246,9 +250,9 @@ private:
 
 class BatchRun {
 public:
-    BatchRun(const BatchSettings& settings, const RenderBatchItem& render, const BatchListing& listing, Reporter& reporter,
+    BatchRun(const BatchSettings& settings, const RenderBatchOutputs& render, const BatchListing& listing, Reporter& reporter,
              int output_fd)
-        : settings_(settings), render_(render), items_(listing.items), archives_(listing.archives), reporter_(reporter),
+        : settings_(settings), render_(render), listing_(listing), archives_(listing.archives), reporter_(reporter),
           output_fd_(output_fd), mode_(new_file_mode()),
           queue_(std::max<std::size_t>(1, threads()) * JOBS_QUEUED_PER_THREAD, QUEUED_BYTES_MAX),
           finished_fd_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
@@ -319,7 +323,7 @@ public:
 
     std::size_t not_done() const {
         std::lock_guard lock(done_mutex_);
-        return items_.size() - finished_;
+        return listing_.size() - finished_;
     }
 
 private:
@@ -329,7 +333,7 @@ private:
         for (;;) {
             {
                 std::lock_guard lock(done_mutex_);
-                if (finished_ == items_.size()) {
+                if (finished_ == listing_.size()) {
                     return 0;
                 }
             }
@@ -355,14 +359,14 @@ private:
     // Hands out the items in their order: host files as they are, archive members with their
     // bytes, each archive read through once.
     void read(const std::set<std::size_t>& refused) {
-        for (std::size_t i = 0; i < items_.size() && !stopped_;) {
-            if (items_[i].archive.empty()) {
+        for (std::size_t i = 0; i < listing_.size() && !stopped_;) {
+            if (listing_.archive_of(i) == BatchListing::NO_ARCHIVE) {
                 push(i, Job{i, std::nullopt, {}}, refused);
                 ++i;
                 continue;
             }
             std::size_t end = i;
-            while (end < items_.size() && !items_[end].archive.empty() && items_[end].listing == items_[i].listing) {
+            while (end < listing_.size() && listing_.archive_of(end) == listing_.archive_of(i)) {
                 ++end;
             }
             read_archive(i, end, refused);
@@ -372,7 +376,7 @@ private:
 
     void push(std::size_t i, Job job, const std::set<std::size_t>& refused) {
         if (refused.count(i) != 0) {
-            report(i, false, "its output " + items_[i].output_name + " is one of the files rendered");
+            report(i, false, "its output " + listing_.item(i).output_name + " is one of the files rendered");
             return;
         }
         queue_.push(std::move(job));
@@ -383,12 +387,12 @@ private:
         std::size_t next = first;
         std::string reason;
         const bool read = read_archive_members(
-            items_[first].archive, archives_[items_[first].listing],
+            listing_.item(first).archive, archives_[listing_.archive_of(first)],
             [&](std::size_t member, std::vector<std::uint8_t>&& bytes, const std::string& error) {
-                while (next < end && items_[next].member < member) {
+                while (next < end && listing_.member_of(next) < member) {
                     report(next++, false, "not found when the archive was read again");
                 }
-                if (next < end && items_[next].member == member) {
+                if (next < end && listing_.member_of(next) == member) {
                     push(next, Job{next, std::move(bytes), error}, refused);
                     ++next;
                 }
@@ -423,14 +427,14 @@ private:
     }
 
     void render_job(const Job& job) {
-        const BatchItem& item = items_[job.item];
+        const BatchItem item = listing_.item(job.item);
         if (!job.failure.empty()) {
             report(job.item, false, job.failure);
             return;
         }
         std::string reason;
         std::vector<std::string> notes;
-        std::optional<std::string> output;
+        std::optional<BatchOutputs> output;
         try {
             output = render_(item, job.bytes ? &*job.bytes : nullptr, reason, notes);
         } catch (const std::bad_alloc&) {
@@ -449,9 +453,15 @@ private:
             report(job.item, false, reason);
             return;
         }
-        if (!write_output(item.output_name, *output, reason)) {
-            report(job.item, false, "cannot write " + (fs::path(settings_.output_folder) / item.output_name).string() + ": " + reason);
+        if (output->unchanged) {
+            report(job.item, false, {}, true);
             return;
+        }
+        for (const BatchOutput& file : output->files) {
+            if (!write_output(file.name, file.bytes, reason)) {
+                report(job.item, false, "cannot write " + (fs::path(settings_.output_folder) / file.name).string() + ": " + reason);
+                return;
+            }
         }
         report(job.item, true, {});
     }
@@ -471,13 +481,13 @@ private:
         return written;
     }
 
-    void report(std::size_t i, bool rendered, const std::string& reason) {
-        if (!rendered) {
-            reporter_.line(printable_text(items_[i].label) + ": " + printable_text(reason));
+    void report(std::size_t i, bool rendered, const std::string& reason, bool unchanged = false) {
+        if (!rendered && !unchanged) {
+            reporter_.line(printable_text(listing_.item(i).label) + ": " + printable_text(reason));
         }
-        reporter_.finished(rendered, items_[i].size);
+        reporter_.finished(rendered, listing_.size_of(i), unchanged);
         std::lock_guard lock(done_mutex_);
-        if (++finished_ == items_.size() && finished_fd_ >= 0) {
+        if (++finished_ == listing_.size() && finished_fd_ >= 0) {
             const std::uint64_t one = 1;
             if (write(finished_fd_, &one, sizeof one) < 0) {
                 // the wait's poll period finds the end all the same
@@ -486,8 +496,8 @@ private:
     }
 
     const BatchSettings& settings_;
-    const RenderBatchItem& render_;
-    const std::vector<BatchItem>& items_;
+    const RenderBatchOutputs& render_;
+    const BatchListing& listing_;
     const std::vector<ArchiveMembers>& archives_;
     Reporter& reporter_;
     const int output_fd_;
@@ -517,49 +527,79 @@ unsigned available_cores() {
     return std::max(1U, std::thread::hardware_concurrency());
 }
 
-int run_batch_render(const BatchSettings& given, const RenderBatchItem& render) {
+int open_batch_folder(const std::string& folder) {
+    std::error_code made;
+    fs::create_directories(folder, made);
+    std::error_code error;
+    if (!fs::is_directory(folder, error)) {
+        // The reason the folder could not be made, not that it is missing afterwards.
+        report(folder + ": cannot make the folder: " + (made ? made.message() : error ? error.message() : std::string("not a folder")));
+        return -1;
+    }
+    const int output_fd = open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (output_fd < 0) {
+        report(folder + ": " + std::strerror(errno));
+    }
+    return output_fd;
+}
+
+BatchEnd run_batch_items(const BatchSettings& given, int output_fd, const ListBatch& list, const RenderBatchOutputs& render) {
     BatchSettings settings = given;
     if (settings.jobs == 0) {
         settings.jobs = available_cores();
     }
-    std::error_code made;
-    fs::create_directories(settings.output_folder, made);
-    std::error_code error;
-    if (!fs::is_directory(settings.output_folder, error)) {
-        // The reason the folder could not be made, not that it is missing afterwards.
-        report(settings.output_folder + ": cannot make the folder: " +
-               (made ? made.message() : error ? error.message() : std::string("not a folder")));
-        return 2;
+    const StopSignals signals;
+    const BatchListing& listing = list();
+    Reporter reporter(!settings.quiet && isatty(STDERR_FILENO) == 1, listing.size());
+    for (const BatchListingFailure& failure : listing.failures) {
+        reporter.line(printable_text(failure.label) + ": " + printable_text(failure.reason));
     }
-    const int output_fd = open(settings.output_folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    reporter.failed_before(listing.failures.size());
+    BatchRun run(settings, render, listing, reporter, output_fd);
+    const RunEnd end = run.run(outputs_over_inputs(listing, settings.output_folder), signals);
+    BatchEnd ended;
+    ended.rendered = reporter.rendered();
+    ended.unchanged = reporter.unchanged();
+    ended.failed = reporter.failed();
+    ended.not_done = run.not_done();
+    ended.signal = end.signal;
+    ended.failure = end.failure;
+    return ended;
+}
+
+int run_batch_render(const BatchSettings& settings, const RenderBatchItem& render) {
+    const int output_fd = open_batch_folder(settings.output_folder);
     if (output_fd < 0) {
-        report(settings.output_folder + ": " + std::strerror(errno));
         return 2;
     }
     struct Closer {
         int fd;
         ~Closer() { close(fd); }
     } closer{output_fd};
-    const StopSignals signals;
-    const BatchListing listing = list_batch_inputs(settings.operands, settings.extension);
-    Reporter reporter(!settings.quiet && isatty(STDERR_FILENO) == 1, listing.items.size());
-    for (const BatchListingFailure& failure : listing.failures) {
-        reporter.line(printable_text(failure.label) + ": " + printable_text(failure.reason));
-    }
-    reporter.failed_before(listing.failures.size());
-    BatchRun run(settings, render, listing, reporter, output_fd);
-    const RunEnd end = run.run(outputs_over_inputs(listing.items, settings.output_folder), signals);
+    BatchListing listing;
+    const BatchEnd end = run_batch_items(
+        settings, output_fd, [&]() -> const BatchListing& { return listing = list_batch_inputs(settings.operands, settings.extension); },
+        [&render](const BatchItem& item, const std::vector<std::uint8_t>* bytes, std::string& reason,
+                  std::vector<std::string>& notes) -> std::optional<BatchOutputs> {
+            std::optional<std::string> output = render(item, bytes, reason, notes);
+            if (!output) {
+                return std::nullopt;
+            }
+            BatchOutputs outputs;
+            outputs.files.push_back({item.output_name, std::move(*output)});
+            return outputs;
+        });
     if (!end.failure.empty()) {
         report(end.failure);
         return 2;
     }
-    const std::string summary = std::to_string(reporter.rendered()) + (reporter.rendered() == 1 ? " file" : " files") +
-                                " rendered, " + std::to_string(reporter.failed()) + " failed";
+    const std::string summary = std::to_string(end.rendered) + (end.rendered == 1 ? " file" : " files") + " rendered, " +
+                                std::to_string(end.failed) + " failed";
     if (end.signal != 0) {
         std::cerr << "packview: stopped by " << (end.signal == SIGINT ? "SIGINT" : "SIGTERM") << ": " << summary << ", "
-                  << run.not_done() << " not rendered\n";
+                  << end.not_done << " not rendered\n";
         return 128 + end.signal;
     }
     std::cerr << "packview: " << summary << "\n";
-    return reporter.failed() > 0 ? 1 : 0;
+    return end.failed > 0 ? 1 : 0;
 }

@@ -31,6 +31,7 @@ const char* const USAGE_TEXT =
     "       packview --render FILE --at MS [--baud N] [--to bin|utf8|png] [-o OUT]\n"
     "       packview --render FILE --to gif [--baud N] [--font-width 8|9] [-o OUT]\n"
     "       packview --play FILE [--baud N] [--headless | --window] [--match PATTERNS]\n"
+    "       packview --site PACK... -o DIR/ [-j N] [--quiet] [--sync]\n"
     "       packview --info FILE [--json]\n"
     "       packview --list [--match PATTERNS] [--json] [PACK]\n"
     "       packview --list-fonts\n"
@@ -85,6 +86,11 @@ const char* const USAGE_TEXT =
     "                     and height (a LIT file as the viewer's 80x1500 page)\n"
     "  --render PACK... -o DIR/  every art file of the folders, archives and files PACK into\n"
     "                     DIR, each as its name with the kind added (CAT.ANS.png)\n"
+    "  --site PACK... -o DIR/  a web site of the packs in DIR: an index of the packs, a\n"
+    "                     page a pack and a page a file (its picture, SAUCE record,\n"
+    "                     the raw file, the page's viewer and player on it), and a\n"
+    "                     search of titles, authors and groups; run again, it draws\n"
+    "                     only the files that changed\n"
     "  -j N, --jobs N     with -o DIR/: render on N threads (default: the cores available)\n"
     "  --quiet            with -o DIR/: no progress line\n"
     "  --sync             with -o: each file written on disk before packview goes on\n"
@@ -216,6 +222,15 @@ bool apply_render(CommandLine& line, const std::string& value, std::string& erro
         return false;
     }
     line.render_file = value;
+    return true;
+}
+
+bool apply_site(CommandLine& line, const std::string& value, std::string& error) {
+    if (value.empty()) {
+        error = "--site needs a pack: a folder, an archive or an art file";
+        return false;
+    }
+    line.site_packs.push_back(value);
     return true;
 }
 
@@ -396,6 +411,7 @@ const KnownOption OPTIONS[] = {
     {"headless", 0, Takes::nothing, Mode::headless, 0, apply_nothing},
     {"window", 0, Takes::nothing, Mode::window, 0, apply_nothing},
     {"render", 0, Takes::operand, Mode::render, 0, apply_render},
+    {"site", 0, Takes::operand, Mode::site, 0, apply_site},
     {"color", 0, Takes::value, std::nullopt, modes({Mode::terminal, Mode::render}), apply_color},
     {"keys", 0, Takes::value, std::nullopt, modes({Mode::headless, Mode::window}), apply_keys},
     {"snapshots", 0, Takes::value, std::nullopt, modes({Mode::headless, Mode::window}), apply_snapshots},
@@ -403,7 +419,7 @@ const KnownOption OPTIONS[] = {
     {"dos-memory", 0, Takes::value, std::nullopt, VIEWERS, apply_dos_memory},
     {"match", 0, Takes::value, std::nullopt, VIEWERS | modes({Mode::list}), apply_match},
     {"to", 0, Takes::value, std::nullopt, modes({Mode::render}), apply_to},
-    {"output", 'o', Takes::value, std::nullopt, modes({Mode::render}), apply_output},
+    {"output", 'o', Takes::value, std::nullopt, modes({Mode::render, Mode::site}), apply_output},
     {"font-width", 0, Takes::value, std::nullopt, modes({Mode::headless, Mode::window, Mode::render}), apply_font_width},
     {"font", 0, Takes::value, std::nullopt, VIEWERS | modes({Mode::render}), apply_font},
     {"list-fonts", 0, Takes::nothing, Mode::fonts, 0, apply_nothing},
@@ -411,9 +427,9 @@ const KnownOption OPTIONS[] = {
     {"aspect", 0, Takes::value, std::nullopt, modes({Mode::render}), apply_aspect},
     {"scale", 0, Takes::value, std::nullopt, modes({Mode::render}), apply_scale},
     {"thumbnail", 0, Takes::value, std::nullopt, modes({Mode::render}), apply_thumbnail},
-    {"jobs", 'j', Takes::value, std::nullopt, modes({Mode::render}), apply_jobs},
-    {"quiet", 0, Takes::nothing, std::nullopt, modes({Mode::render}), apply_quiet},
-    {"sync", 0, Takes::nothing, std::nullopt, modes({Mode::render}), apply_sync},
+    {"jobs", 'j', Takes::value, std::nullopt, modes({Mode::render, Mode::site}), apply_jobs},
+    {"quiet", 0, Takes::nothing, std::nullopt, modes({Mode::render, Mode::site}), apply_quiet},
+    {"sync", 0, Takes::nothing, std::nullopt, modes({Mode::render, Mode::site}), apply_sync},
     {"at", 0, Takes::value, std::nullopt, modes({Mode::render}), apply_at},
     {"play", 0, Takes::nothing, std::nullopt, VIEWERS, apply_play},
     {"baud", 0, Takes::value, std::nullopt, VIEWERS | modes({Mode::render}), apply_baud},
@@ -440,7 +456,7 @@ std::string mode_name(Mode mode) {
 
 std::string modes_phrase(ModeSet set) {
     std::string phrase;
-    for (const Mode mode : {Mode::terminal, Mode::headless, Mode::window, Mode::render, Mode::info, Mode::list}) {
+    for (const Mode mode : {Mode::terminal, Mode::headless, Mode::window, Mode::render, Mode::site, Mode::info, Mode::list}) {
         if (has_mode(set, mode)) {
             phrase += (phrase.empty() ? "" : " or ") + mode_name(mode);
         }
@@ -639,7 +655,8 @@ bool apply_operands(CommandLine& line, const Words& words, const GivenOption* mo
     }
     const KnownOption& option = *mode_option->option;
     const bool pack = line.mode == Mode::list;
-    if (given.size() > 1 && line.mode != Mode::render) {
+    const bool many = line.mode == Mode::render || line.mode == Mode::site;
+    if (given.size() > 1 && !many) {
         error = display_name(option, false) + " takes one " + (pack ? "pack" : "file") + " (" + quoted_list(given) + " given)";
         return false;
     }
@@ -647,7 +664,8 @@ bool apply_operands(CommandLine& line, const Words& words, const GivenOption* mo
         if (pack) {
             return true;  // the current folder
         }
-        error = display_name(option, false) + " needs a file" + (line.mode == Mode::render ? " ('-' for standard input)" : "");
+        error = display_name(option, false) + (line.mode == Mode::site ? " needs a pack: a folder, an archive or an art file"
+                                               : " needs a file" + std::string(line.mode == Mode::render ? " ('-' for standard input)" : ""));
         return false;
     }
     for (const std::string& file : given) {
@@ -788,6 +806,10 @@ std::optional<CommandLine> parse_command_line(int argc, const char* const* argv,
         }
     }
     if (line.mode == Mode::render && !check_batch(line, error)) {
+        return std::nullopt;
+    }
+    if (line.mode == Mode::site && line.render_output.empty()) {
+        error = "--site writes the site into a folder: give -o DIR/";
         return std::nullopt;
     }
     if (line.mode == Mode::render && line.render_format.empty()) {

@@ -8,9 +8,9 @@
 #include "core/art_playback.h"
 
 struct CommandLine {
-    // What the run does; --headless, --window, --render, --info and --list choose their modes, the
+    // What the run does; --headless, --window, --render, --site, --info and --list choose their modes, the
     // terminal viewer is the default.
-    enum class Mode { terminal, headless, window, render, info, list, fonts, help, version };
+    enum class Mode { terminal, headless, window, render, site, info, list, fonts, help, version };
     Mode mode = Mode::terminal;
     std::string pack_directory;    // viewers and --list: a folder, an archive or one art file; empty: the current folder
     std::string match;             // DOS wildcards of the files to list; empty: the pack's art
@@ -29,6 +29,7 @@ struct CommandLine {
     std::vector<std::string> render_files;  // every FILE, folder or archive given to --render
     // --render of packs into a folder: -o DIR/ (or a folder), or several operands.
     bool render_batch = false;
+    std::vector<std::string> site_packs;   // --site: the packs of the site, written into render_output
     unsigned jobs = 0;             // batch: threads (-j N); 0: the cores available
     bool quiet = false;            // batch: no progress line
     bool sync = false;             // --render to files: each on disk before it is renamed into place

@@ -90,6 +90,31 @@ std::string list_text(const std::vector<ListedFile>& files) {
     return out;
 }
 
+nlohmann::ordered_json listed_file_json(const ListedFile& file) {
+    const SauceRecord& r = file.record;
+    nlohmann::ordered_json entry;
+    entry["alias"] = file.alias;
+    entry["name"] = file.name;
+    entry["path"] = file.path;
+    entry["size"] = file.size;
+    entry["kind"] = file.kind;
+    entry["width"] = file.width;
+    entry["height"] = file.height;
+    entry["sauce"] = r.present;
+    entry["title"] = r.present ? nlohmann::ordered_json(cp437_text(r.title)) : nullptr;
+    entry["author"] = r.present ? nlohmann::ordered_json(cp437_text(r.author)) : nullptr;
+    entry["group"] = r.present ? nlohmann::ordered_json(cp437_text(r.group)) : nullptr;
+    entry["date"] = r.present ? nlohmann::ordered_json(cp437_text(sauce_date_text(r.date))) : nullptr;
+    nlohmann::ordered_json comments = nlohmann::ordered_json::array();
+    for (const std::string& line : r.comments) {
+        comments.push_back(cp437_text(line));
+    }
+    entry["comments"] = r.present ? comments : nullptr;
+    return entry;
+}
+
+// listed_file_json's objects in an array dumped with an indent of two, written directly (the page's
+// program, which lists every pack it opens, then carries no JSON library).
 std::string list_json(const std::vector<ListedFile>& files) {
     if (files.empty()) {
         return "[]\n";

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "core/sauce_record.h"
 
 class Machine;
@@ -32,3 +34,5 @@ std::string list_text(const std::vector<ListedFile>& files);
 // One JSON array of objects with those fields, the path in the pack and the record's comment
 // lines (title, author, group, date and comments null without a SAUCE record).
 std::string list_json(const std::vector<ListedFile>& files);
+// One file's object of that array.
+nlohmann::ordered_json listed_file_json(const ListedFile& file);

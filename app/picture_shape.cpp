@@ -2,20 +2,14 @@
 
 #include <algorithm>
 
-namespace {
-
-// Pixel rows of a 80x25 screen (400) become the 3/4 of its width: 480 of 640 (8 dots), 540 of
-// 720 (9 dots).
-constexpr int CRT_SCREEN_ROWS = 400;
-
-}  // namespace
-
 ShapedPng::ShapedPng(int width, int height, std::span<const PngColour> palette, const PictureShape& shape)
     : width_(std::max(width, 1)), height_(std::max(height, 1)), palette_(palette.begin(), palette.end()), shape_(shape) {
     shape_.scale = std::clamp(shape_.scale, 1, PICTURE_MAX_SCALE);
     if (shape_.crt_aspect) {
+        // The screen's scan lines become 3/4 of its width: 400 or 350 lines become 480 of 640
+        // (8 dots), 540 of 720 (9 dots).
         stretch_ = static_cast<std::uint64_t>(SCREEN_COLUMNS) * static_cast<std::uint64_t>(shape_.dots == 9 ? 9 : 8) * 3;
-        stretch_below_ = static_cast<std::uint64_t>(CRT_SCREEN_ROWS) * 4;
+        stretch_below_ = static_cast<std::uint64_t>(std::max(shape_.screen_lines, 1)) * 4;
     }
     scaled_width_ = width_ * shape_.scale;
     scaled_height_ = static_cast<int>(rows_before(static_cast<std::uint64_t>(height_)));

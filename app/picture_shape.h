@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/sauce_fonts.h"
 #include "frontends/pixels/png_image.h"
 
 inline constexpr int PICTURE_MAX_SCALE = 8;
@@ -15,7 +16,10 @@ inline constexpr int PICTURE_MAX_SCALE = 8;
 struct PictureShape {
     int dots = 8;             // pixels a column, 8 or 9: the CRT's 4:3 stretches 640 or 720 x 400
     int scale = 1;            // every pixel drawn scale x scale (1-8)
-    bool crt_aspect = false;  // rows stretched so that an 80x25 screen is 4:3, as on a CRT
+    bool crt_aspect = false;  // rows stretched so that an 80-column screen is 4:3, as on a CRT
+    // The scan lines of that screen, which the CRT shows 3/4 as tall as 80 columns are wide:
+    // 400 in the VGA's text modes, 350 in the EGA's.
+    int screen_lines = VGA_SCREEN_LINES;
     // Above 0: the picture shrunk by the whole factor that brings it to at most this many pixels
     // wide, each pixel the mean of the square of pixels it stands for (RGB).
     int thumbnail_width = 0;

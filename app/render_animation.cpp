@@ -9,15 +9,22 @@
 #include "core/screen_cell.h"
 #include "frontends/pixels/gif_image.h"
 #include "machine/console.h"
+#include "machine/machine_clock.h"
 
 namespace {
 
-// The VGA's blink: 16 frames of its 70.086 Hz on, 16 off.
-constexpr std::uint64_t BLINK_HALF_PERIOD_US = 16 * 1'000'000'000ULL / 70'086;
 constexpr std::uint64_t MS_TO_US = 1000;
+// One period of the VGA's character blink, in ms: a still screen's loop.
+const std::uint64_t BLINK_PERIOD_MS = retrace_start_us(2 * CHARACTER_BLINK_FRAMES) / MS_TO_US;
 
-// Whether blinking cells show their characters at `ms` of the line's time.
-bool blink_shown_at(std::uint64_t ms) { return (ms * MS_TO_US / BLINK_HALF_PERIOD_US) % 2 == 0; }
+// The display frame a monitor shows at `ms` of the line's time, the blinks' phases counted from it.
+std::uint64_t display_frame_at(std::uint64_t ms) { return retraces_begun_by(ms * MS_TO_US); }
+
+// The first ms after `ms` at which the cursor's or the characters' blink has changed its phase.
+std::uint64_t next_blink_change_ms(std::uint64_t ms) {
+    const std::uint64_t frame = (display_frame_at(ms) / CURSOR_BLINK_FRAMES + 1) * CURSOR_BLINK_FRAMES;
+    return (retrace_start_us(frame) + MS_TO_US - 1) / MS_TO_US;
+}
 
 bool has_blinking_cells(const std::uint8_t* cells) {
     for (std::size_t at = 1; at < SCREEN_BYTES; at += CELL_BYTES) {
@@ -28,8 +35,8 @@ bool has_blinking_cells(const std::uint8_t* cells) {
     return false;
 }
 
-// What a frame shows: the screen's cells, where the cursor is (column 0: none shown) and whether
-// blinking characters show.
+// What a frame shows: the screen's cells, where the cursor is (column 0: none shown, or in the
+// off phase of its blink) and whether blinking characters show.
 struct Look {
     std::vector<std::uint8_t> cells;
     int cursor_column = 0;
@@ -40,8 +47,9 @@ struct Look {
 class FrameDrawer {
 public:
     FrameDrawer(const Art& art, int font_width)
-        : bright_(renders_bright_backgrounds(art)), font_width_(font_width), font_(art_font(art)), width_(text_pixel_width(font_width)),
-          height_(text_pixel_height(SCREEN_ROWS)), pixels_(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_)) {}
+        : bright_(renders_bright_backgrounds(art)), font_width_(font_width), font_(art_font(art)),
+          cell_height_(picture_cell_height(font_ ? &*font_ : nullptr)), width_(text_pixel_width(font_width)),
+          height_(text_pixel_height(SCREEN_ROWS, cell_height_)), pixels_(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_)) {}
 
     int width() const { return width_; }
     int height() const { return height_; }
@@ -61,11 +69,11 @@ public:
                           static_cast<std::size_t>(width_));
         int first = 0;
         int last = 0;
-        if (look.cursor_column > 0 && cursor_scan_lines(CURSOR_NORMAL, first, last)) {
+        if (look.cursor_column > 0 && cursor_scan_lines(CURSOR_NORMAL, first, last, cell_height_)) {
             const std::uint8_t colour = cells[cell_offset(look.cursor_column, look.cursor_row) + 1] & 0x0F;
             const int cell_width = width_ / SCREEN_COLUMNS;
             for (int line = first; line <= last; ++line) {
-                const auto y = static_cast<std::size_t>((look.cursor_row - 1) * PIXEL_CELL_HEIGHT + line);
+                const auto y = static_cast<std::size_t>((look.cursor_row - 1) * cell_height_ + line);
                 std::uint8_t* at = pixels_.data() + y * static_cast<std::size_t>(width_) +
                                    static_cast<std::size_t>((look.cursor_column - 1) * cell_width);
                 std::memset(at, colour, static_cast<std::size_t>(cell_width));
@@ -77,20 +85,25 @@ private:
     bool bright_;  // attribute bit 7 a bright background, not blinking
     int font_width_;
     std::optional<VgaFont> font_;
+    int cell_height_;  // the font's lines, as a still picture's cells
     int width_;
     int height_;
     std::vector<std::uint8_t> pixels_;
 };
 
-Look look_of(const ArtPlayback& playback, std::uint64_t ms) {
+// The look of the playback at `ms`: the cursor and blinking characters in the phases the VGA
+// shows then, or both shown when `steady` (a still end frame).
+Look look_of(const ArtPlayback& playback, std::uint64_t ms, bool steady) {
     Look look;
     const std::uint8_t* cells = playback.screen().row(1);
     look.cells.assign(cells, cells + SCREEN_BYTES);
-    if (playback.cursor_shown()) {
+    const std::uint64_t frame = display_frame_at(ms);
+    if (playback.cursor_shown() && (steady || cursor_blink_shown(frame))) {
         look.cursor_column = playback.cursor_column();
         look.cursor_row = playback.cursor_row();
     }
-    look.blink_shown = renders_bright_backgrounds(playback.art()) || !has_blinking_cells(cells) || blink_shown_at(ms);
+    look.blink_shown = steady || renders_bright_backgrounds(playback.art()) || !has_blinking_cells(cells) ||
+                       blinking_characters_shown(frame);
     return look;
 }
 
@@ -144,7 +157,7 @@ AnimationResult playback_animation(ByteSource& source, std::string_view name, st
         playback.play_to(bytes_in_time(0, baud));
     }
     for (;;) {
-        offer(look_of(playback, ms), ms);
+        offer(look_of(playback, ms, false), ms);
         if (playback.finished() || stopped) {
             break;
         }
@@ -160,24 +173,35 @@ AnimationResult playback_animation(ByteSource& source, std::string_view name, st
         result.error = std::strerror(playback.error()->code);
         return result;
     }
-    // The end: a screen that blinks goes on blinking, over and over when it is all there is, else
-    // for a while; then it stays with its characters shown.
+    // The end: a screen that blinks goes on blinking (its cursor too), over and over when it is all
+    // there is, else for a while; then it stays, its characters and cursor shown.
     const bool blinks = !renders_bright_backgrounds(playback.art()) && has_blinking_cells(playback.screen().row(1));
+    std::uint64_t end = ms;
     if (blinks && !stopped) {
         result.loops = result.frames == 0;
-        const std::uint64_t end = ms + (result.loops ? 2 * BLINK_HALF_PERIOD_US / MS_TO_US : ANIMATION_END_BLINK_MS);
-        while (ms + ANIMATION_TICK_MS <= end) {
-            ms += ANIMATION_TICK_MS;
-            offer(look_of(playback, ms), ms);
+        end = ms + (result.loops ? BLINK_PERIOD_MS : ANIMATION_END_BLINK_MS);
+        // Nothing arrives any more: the picture changes only where a blink changes its phase
+        // (every CURSOR_BLINK_FRAMES, the characters' phase changing at every other), looked at
+        // there, a tick at least after the last look.
+        for (;;) {
+            const std::uint64_t next = std::max(next_blink_change_ms(ms), ms + ANIMATION_TICK_MS);
+            if (next >= end) {
+                break;
+            }
+            ms = next;
+            offer(look_of(playback, ms, false), ms);
         }
-        if (!result.loops) {
-            Look still = look_of(playback, ms);
-            still.blink_shown = true;
-            offer(still, ms + ANIMATION_TICK_MS);
+    }
+    if (!result.loops && !stopped) {
+        const Look still = look_of(playback, ms, true);
+        if (!same_look(still, shown)) {
+            ms += ANIMATION_TICK_MS;
+            offer(still, ms);
         }
     }
     if (!stopped && !pending.empty()) {
-        const std::uint64_t last_ms = result.loops ? (ms + ANIMATION_TICK_MS) - pending_at : 0;
+        // A loop's last frame lasts to the end of the blink's period; a playback's stays.
+        const std::uint64_t last_ms = result.loops ? end - pending_at : 0;
         frame({pending.data(), drawer.width(), drawer.height(), pending_at, last_ms, &palette, result.loops});
         ++result.frames;
     }
@@ -195,7 +219,7 @@ std::optional<std::string> playback_gif(ByteSource& source, std::string_view nam
         }
         int delay = 0;
         if (f.shown_ms != 0) {
-            const std::uint64_t end_cs = (f.at_ms + f.shown_ms) / 10;
+            const std::uint64_t end_cs = (f.at_ms + f.shown_ms + 5) / 10;
             delay = static_cast<int>(end_cs - written_cs);
             written_cs = end_cs;
         }

@@ -1,8 +1,9 @@
 // packview --render FILE --to gif: a file's playback as a moving picture. The playback is looked
 // at every ANIMATION_TICK_MS of its line's time; a frame is made whenever the picture differs from
-// the last one (its cells, the cursor, a blinking cell's phase), shown until the next. The last
-// frame stays. A still screen whose cells blink (bit 7 without iCE colours) blinks at the VGA's
-// rate, over and over.
+// the last one (its cells, the cursor and its blink, a blinking cell's phase), shown until the
+// next. The cursor and blinking cells blink as the VGA blinks them (machine/machine_clock.h); the
+// last frame stays, both shown. A still screen whose cells blink (bit 7 without iCE colours)
+// blinks at the VGA's rate, over and over.
 #pragma once
 #include <cstdint>
 #include <functional>

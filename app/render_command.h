@@ -1,7 +1,13 @@
 // packview --render: draws one art file, of any format the viewer draws, into a page as the viewer
 // does and writes the used rows as raw cells or as UTF-8 text in colour.
 #pragma once
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
 #include "app/command_line.h"
+#include "core/art.h"
 
 inline constexpr int RENDER_FAILURE_STATUS = 2;
 
@@ -11,3 +17,10 @@ inline constexpr int RENDER_FAILURE_STATUS = 2;
 // after a one-line message on standard error, with nothing written and an existing output file
 // left as it was.
 int run_render_command(const CommandLine& line);
+
+// A file's art as a render draws it (its own size, its record's font or `font`), refused as a
+// render refuses a file: not art by the viewer's rule, or a grid without a cell; nothing with
+// reason set.
+std::optional<Art> load_art_to_render(ByteSource& source, std::string_view name, std::string_view font, std::string& reason);
+// What a picture of the art cannot show, in words, as --render --to png says it.
+std::vector<std::string> picture_notes(const Art& art);

@@ -34,38 +34,40 @@ bool number_colours(std::span<const std::uint32_t> colours, std::vector<PngColou
     return true;
 }
 
-// Art of 24-bit colours with each cell in its own colours: an indexed PNG of the art's colours
-// when they are at most 256, else RGB.
-std::optional<std::string> true_colour_png(const Art& art, int rows, const PictureShape& shape, const VgaFont* font, std::string& error) {
+// Cells of 24-bit colours (`colours`, two a cell), each in its own colours: an indexed PNG of
+// their colours when they are at most 256, else RGB.
+std::optional<std::string> true_colour_png(const std::uint8_t* cells, int columns, int rows, const std::uint32_t* colours_from,
+                                           const PictureShape& shape, const VgaFont* font, std::string& error) {
     const int font_width = shape.dots;
-    const int columns = art.page.columns();
     const int width = text_pixel_width(font_width, columns);
-    const std::size_t band_pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(text_pixel_height(PNG_BAND_ROWS));
+    const int cell_height = picture_cell_height(font);
+    const std::size_t band_pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(text_pixel_height(PNG_BAND_ROWS, cell_height));
     // Two colours a cell, from the first cell of text row `row` (from 0) on.
     const auto colours_at = [columns](int row) { return static_cast<std::size_t>(row) * static_cast<std::size_t>(columns) * 2; };
-    const std::span<const std::uint32_t> colours(art.cell_colours.data(), colours_at(rows));
+    const auto cells_at = [columns](int row) { return static_cast<std::size_t>(row) * static_cast<std::size_t>(columns) * CELL_BYTES; };
+    const std::span<const std::uint32_t> colours(colours_from, colours_at(rows));
     std::vector<PngColour> palette;
     std::vector<std::uint8_t> numbers;
     if (number_colours(colours, palette, numbers)) {
-        ShapedPng png(width, text_pixel_height(rows), palette, shape);
+        ShapedPng png(width, text_pixel_height(rows, cell_height), palette, shape);
         std::vector<std::uint8_t> band(band_pixels);
         for (int row = 0; row < rows; row += PNG_BAND_ROWS) {
             const int count = std::min(PNG_BAND_ROWS, rows - row);
-            draw_cells_in_colours(art.page.row(row + 1), count, font_width, font, numbers.data() + colours_at(row),
-                                  band.data(), static_cast<std::size_t>(width), columns);
-            if (!png.write_rows(band.data(), text_pixel_height(count))) {
+            draw_cells_in_colours(cells + cells_at(row), count, font_width, font, numbers.data() + colours_at(row), band.data(),
+                                  static_cast<std::size_t>(width), columns);
+            if (!png.write_rows(band.data(), text_pixel_height(count, cell_height))) {
                 break;
             }
         }
         return png.finish(error);
     }
-    ShapedPng png(width, text_pixel_height(rows), {}, shape);
+    ShapedPng png(width, text_pixel_height(rows, cell_height), {}, shape);
     std::vector<std::uint8_t> band(band_pixels * RGB_BYTES);
     for (int row = 0; row < rows; row += PNG_BAND_ROWS) {
         const int count = std::min(PNG_BAND_ROWS, rows - row);
-        draw_cells_in_rgb(art.page.row(row + 1), count, font_width, font, colours.data() + colours_at(row),
-                          band.data(), static_cast<std::size_t>(width) * RGB_BYTES, columns);
-        if (!png.write_rows(band.data(), text_pixel_height(count))) {
+        draw_cells_in_rgb(cells + cells_at(row), count, font_width, font, colours.data() + colours_at(row), band.data(),
+                          static_cast<std::size_t>(width) * RGB_BYTES, columns);
+        if (!png.write_rows(band.data(), text_pixel_height(count, cell_height))) {
             break;
         }
     }
@@ -96,15 +98,16 @@ std::optional<std::string> page_png(const std::uint8_t* cells, int columns, int 
                                     const VgaFont* font, const DacTable& dac, std::string& error) {
     const int font_width = shape.dots;
     const int width = text_pixel_width(font_width, columns);
+    const int cell_height = picture_cell_height(font);
     const AttributePalette palette = attribute_palette(dac);
-    ShapedPng png(width, text_pixel_height(rows), palette, shape);
+    ShapedPng png(width, text_pixel_height(rows, cell_height), palette, shape);
     // A band of text rows at a time: the colour numbers of PNG_BAND_ROWS rows, then the next.
-    std::vector<std::uint8_t> band(static_cast<std::size_t>(width) * static_cast<std::size_t>(text_pixel_height(PNG_BAND_ROWS)));
+    std::vector<std::uint8_t> band(static_cast<std::size_t>(width) * static_cast<std::size_t>(text_pixel_height(PNG_BAND_ROWS, cell_height)));
     for (int row = 0; row < rows; row += PNG_BAND_ROWS) {
         const int count = std::min(PNG_BAND_ROWS, rows - row);
         draw_page_colours(cells + static_cast<std::size_t>(row) * static_cast<std::size_t>(columns) * CELL_BYTES, count,
                           ice_colours, font_width, font, band.data(), static_cast<std::size_t>(width), columns);
-        if (!png.write_rows(band.data(), text_pixel_height(count))) {
+        if (!png.write_rows(band.data(), text_pixel_height(count, cell_height))) {
             break;
         }
     }
@@ -116,6 +119,7 @@ PictureShape art_picture_shape(const Art& art, int dots, AspectChoice aspect, in
     const int asked = sauce_letter_dots(art.sauce);
     shape.dots = dots == 8 || dots == 9 ? dots : asked == 9 ? 9 : 8;
     shape.crt_aspect = aspect == AspectChoice::crt || (aspect == AspectChoice::automatic && sauce_asks_for_legacy_aspect(art.sauce));
+    shape.screen_lines = art.font_choice.screen_lines;
     shape.scale = std::clamp(scale, 1, PICTURE_MAX_SCALE);
     shape.thumbnail_width = std::max(thumbnail_width, 0);
     return shape;
@@ -124,7 +128,8 @@ PictureShape art_picture_shape(const Art& art, int dots, AspectChoice aspect, in
 std::optional<std::string> art_png(const Art& art, const PictureShape& shape, std::string& error) {
     const std::optional<VgaFont> font = art_font(art);
     if (!art.cell_colours.empty()) {
-        return true_colour_png(art, art.drawn_height, shape, font ? &*font : nullptr, error);
+        return true_colour_png(art.page.row(1), art.page.columns(), art.drawn_height, art.cell_colours.data(), shape,
+                               font ? &*font : nullptr, error);
     }
     const DacTable dac = art_dac(art);
     return page_png(art.page.row(1), art.page.columns(), art.drawn_height, renders_bright_backgrounds(art), shape, font ? &*font : nullptr,
@@ -146,15 +151,19 @@ RgbImage art_image(const Art& art, int font_width) {
     }
     RgbImage image;
     image.width = text_pixel_width(font_width, art.page.columns());
-    image.height = text_pixel_height(art.drawn_height);
+    image.height = text_pixel_height(art.drawn_height, picture_cell_height(font ? &*font : nullptr));
     image.rgb.resize(static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * RGB_BYTES);
     draw_cells_in_rgb(art.page.row(1), art.drawn_height, font_width, font ? &*font : nullptr, art.cell_colours.data(),
                       image.rgb.data(), static_cast<std::size_t>(image.width) * RGB_BYTES, art.page.columns());
     return image;
 }
 
-std::optional<std::string> cells_png(const Art& art, const std::uint8_t* cells, int rows, const PictureShape& shape, std::string& error) {
-    const DacTable dac = art_dac(art);
+std::optional<std::string> cells_png(const Art& art, const std::uint8_t* cells, int rows, std::span<const std::uint32_t> colours,
+                                     const PictureShape& shape, std::string& error) {
     const std::optional<VgaFont> font = art_font(art);
+    if (!colours.empty()) {
+        return true_colour_png(cells, SCREEN_COLUMNS, rows, colours.data(), shape, font ? &*font : nullptr, error);
+    }
+    const DacTable dac = art_dac(art);
     return page_png(cells, SCREEN_COLUMNS, rows, renders_bright_backgrounds(art), shape, font ? &*font : nullptr, dac, error);
 }

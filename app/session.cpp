@@ -11,6 +11,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "app/art_notes.h"
@@ -124,10 +125,12 @@ struct Session {
     }
 
     // After the run, where the words stay readable: what its viewings could not show as the
-    // files have it (a 24-bit file's colours merged into the screen's 16), a line a file.
+    // files have it (a 24-bit file's colours merged into the screen's 16, a font shown in
+    // another), a line a note.
     void say_viewing_notes() const {
         for (const Program::ViewingNote& seen : program.viewing_notes()) {
-            report(printable_text(seen.name) + ": " + art_note_text(seen.note));
+            const FontChoice* font = std::get_if<FontChoice>(&seen.what);
+            report(printable_text(seen.name) + ": " + (font != nullptr ? font_note_text(*font) : art_note_text(std::get<ArtNote>(seen.what))));
         }
     }
 

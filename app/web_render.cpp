@@ -1,22 +1,37 @@
 // The page's renderer (packview-render.js, the WebAssembly build): one art file's bytes in, its
-// picture out as RGBA pixels, drawn as `packview --render FILE --to png` draws it, by the art
-// library and the pixels alone: no machine is started and no program runs. A page turns the
-// pixels into an ImageData, and so into a PNG with its canvas.
+// picture out as RGBA pixels, drawn as `packview --render FILE --to png` draws it, or its playback
+// as the GIF `packview --render FILE --to gif` writes, byte for byte, by the art library and the
+// pixels alone: no machine is started and no program runs. A page turns the pixels into an
+// ImageData, and so into a PNG with its canvas.
 #include <emscripten.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <span>
+#include <string>
 
+#include "app/render_animation.h"
 #include "app/render_picture.h"
 #include "core/art.h"
+#include "core/art_playback.h"
+#include "core/byte_source.h"
 #include "frontends/pixels/vga_pixels.h"
 
 namespace {
 constexpr int RGBA_BYTES = 4;
+
+// A copy of `text` in a block the caller frees.
+char* given_text(const std::string& text) {
+    auto* copy = static_cast<char*>(std::malloc(text.size() + 1));
+    if (copy != nullptr) {
+        std::memcpy(copy, text.c_str(), text.size() + 1);
+    }
+    return copy;
 }
+}  // namespace
 
 extern "C" {
 
@@ -39,6 +54,38 @@ EMSCRIPTEN_KEEPALIVE std::uint8_t* packview_render(const std::uint8_t* bytes, in
     *width = image.width;
     *height = image.height;
     return rgba;
+}
+
+// The playback of the art in `bytes` at `baud` bits a second (0: at once; below 0: the command
+// line's default), `dots` (8 or 9) pixels a column, as a GIF file: its bytes in a block the caller
+// frees, *length of them; null when it cannot be made. *message (a block the caller frees, or
+// null) says why not, or what was left out of one that was made.
+EMSCRIPTEN_KEEPALIVE std::uint8_t* packview_render_gif(const std::uint8_t* bytes, int length, const char* name, int dots,
+                                                       int baud, int* gif_length, char** message) {
+    *message = nullptr;
+    if (baud > static_cast<int>(MAX_BAUD)) {
+        *message = given_text("--baud takes bits a second from 0 (at once) to " + std::to_string(MAX_BAUD) + ", not '" +
+                              std::to_string(baud) + "'");
+        return nullptr;
+    }
+    MemorySource source(std::span<const std::uint8_t>(bytes, static_cast<std::size_t>(length)));
+    std::string note;
+    std::string error;
+    const std::optional<std::string> gif = playback_gif(source, name, baud < 0 ? DEFAULT_BAUD : static_cast<std::uint32_t>(baud),
+                                                        dots == 9 ? 9 : 8, note, error);
+    if (!gif) {
+        *message = given_text("cannot be drawn as GIF: " + error);
+        return nullptr;
+    }
+    if (!note.empty()) {
+        *message = given_text(note);
+    }
+    auto* copy = static_cast<std::uint8_t*>(std::malloc(std::max<std::size_t>(gif->size(), 1)));
+    if (copy != nullptr) {
+        std::memcpy(copy, gif->data(), gif->size());
+        *gif_length = static_cast<int>(gif->size());
+    }
+    return copy;
 }
 
 }  // extern "C"

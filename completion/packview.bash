@@ -6,7 +6,7 @@ _packview()
 {
     local cur=${COMP_WORDS[COMP_CWORD]}
     local prev=${COMP_WORDS[COMP_CWORD-1]}
-    local options='--color= --headless --window --keys --snapshots --font-width --columns --aspect --scale --thumbnail --font --list-fonts --crt-aspect --dos-memory --match --open --render --to -o --output -j --jobs --quiet --sync --play --at --baud --info --list --json --help --version'
+    local options='--color= --headless --window --keys --snapshots --font-width --columns --aspect --scale --thumbnail --font --list-fonts --crt-aspect --dos-memory --match --open --render --site --to -o --output -j --jobs --quiet --sync --play --at --baud --info --list --json --help --version'
     local colour_modes='auto truecolor 256 16'
     local render_kinds='bin utf8 png gif'
     local font_widths='8 9'
@@ -55,7 +55,7 @@ _packview()
         mapfile -t COMPREPLY < <(compgen -d -- "$cur")
         return
         ;;
-    --render | -o | --output | --info)
+    --render | --site | -o | --output | --info)
         compopt -o filenames 2>/dev/null
         mapfile -t COMPREPLY < <(compgen -f -- "$cur")
         return

@@ -16,6 +16,7 @@ constexpr std::uint8_t TAB = 0x09;
 constexpr std::uint8_t BACKSPACE = 0x08;
 constexpr std::uint8_t LINE_FEED = 0x0A;
 constexpr std::uint8_t CARRIAGE_RETURN = 0x0D;
+constexpr std::uint8_t FORM_FEED = 0x0C;
 constexpr std::uint16_t TAB_WIDTH = 8;
 // The last tab stop: 72 on an 80-column page.
 constexpr std::uint16_t TABS_FROM_END = 8;
@@ -48,7 +49,7 @@ void put_page_char(CursorWriter& w, std::uint8_t ch) {
     switch (ch) {
     case 0x00:
     case TAB:
-    case 0x0C:
+    case FORM_FEED:
         return;
     case BACKSPACE:
         if (w.column > 1) {
@@ -266,7 +267,7 @@ void colour_sequence(AnsiRenderer& r, const AnsiParser& parsed, std::uint8_t& at
 
 // Whether a byte that reaches put_page_char is drawn into the cell at the cursor.
 bool draws_glyph(std::uint8_t ch) {
-    return ch != 0x00 && ch != TAB && ch != 0x0C && ch != BACKSPACE && ch != LINE_FEED && ch != CARRIAGE_RETURN;
+    return ch != 0x00 && ch != TAB && ch != FORM_FEED && ch != BACKSPACE && ch != LINE_FEED && ch != CARRIAGE_RETURN;
 }
 
 // The page's colours past the sixteen: from the first code that sets one, every cell written
@@ -289,6 +290,17 @@ void colour_cells(AnsiRenderer& r, const std::uint8_t* first_cell, int count) {
         r.cell_colours[at] = r.foreground;
         r.cell_colours[at + 1] = r.background;
     }
+}
+
+// The screen's colours past the sixteen: from the first code that sets one, the screen keeps
+// each cell's colours, and the writer writes in the renderer's.
+void colour_screen(AnsiRenderer& r) {
+    if (r.screen.colours == nullptr) {
+        r.cell_colours.assign(SCREEN_CELLS * 2, ATTRIBUTE_COLOUR);
+        r.screen.colours = r.cell_colours.data();
+    }
+    r.screen.ink = r.foreground;
+    r.screen.paper = r.background;
 }
 
 // The parser's events, applied to the page and the cursor.
@@ -464,8 +476,11 @@ struct ScreenWriterEvents {
         case CARRIAGE_RETURN:
             screen_carriage_return(s);
             break;
+        case FORM_FEED:
+            erase_screen(s, 2);  // a BBS's clear screen for callers without ANSI: as ESC [ 2 J
+            break;
         default:
-            break;  // BEL rings, a form feed does nothing
+            break;  // BEL rings
         }
     }
 
@@ -519,6 +534,9 @@ struct ScreenWriterEvents {
         switch (final_byte) {
         case 'm':
             colour_sequence(r, parsed, s.attribute);
+            if (r.colours_set) {
+                colour_screen(r);
+            }
             break;
         case 'A':
             screen_cursor_up(s, n);

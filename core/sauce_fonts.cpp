@@ -14,6 +14,7 @@ struct FontShape {
     std::string_view face_file;
     int code_page;
     bool takes_code_page;  // "NAME 850" names it in another code page
+    int screen_lines;
 };
 
 constexpr std::string_view VGA_FACE = "Px_IBM_VGA8.ttf";
@@ -21,18 +22,18 @@ constexpr std::string_view EGA_FACE = "Px_IBM_EGA8.ttf";
 constexpr std::string_view BIOS_FACE = "Px_IBM_BIOS.ttf";  // the 8x8 font the VGA and EGA share
 
 constexpr std::array<FontShape, 12> SHAPES = {{
-    {"IBM VGA", VGA_FACE, CODE_PAGE_437, true},
-    {"IBM VGA50", BIOS_FACE, CODE_PAGE_437, true},
-    {"IBM EGA", EGA_FACE, CODE_PAGE_437, true},
-    {"IBM EGA43", BIOS_FACE, CODE_PAGE_437, true},
-    {"Amiga Topaz 1", "", ISO_8859_1, false},
-    {"Amiga Topaz 1+", "", ISO_8859_1, false},
-    {"Amiga Topaz 2", "", ISO_8859_1, false},
-    {"Amiga Topaz 2+", "", ISO_8859_1, false},
-    {"Amiga P0T-NOoDLE", "", ISO_8859_1, false},
-    {"Amiga MicroKnight", "", ISO_8859_1, false},
-    {"Amiga MicroKnight+", "", ISO_8859_1, false},
-    {"Amiga mOsOul", "", ISO_8859_1, false},
+    {"IBM VGA", VGA_FACE, CODE_PAGE_437, true, VGA_SCREEN_LINES},
+    {"IBM VGA50", BIOS_FACE, CODE_PAGE_437, true, VGA_SCREEN_LINES},
+    {"IBM EGA", EGA_FACE, CODE_PAGE_437, true, EGA_SCREEN_LINES},
+    {"IBM EGA43", BIOS_FACE, CODE_PAGE_437, true, EGA_SCREEN_LINES},
+    {"Amiga Topaz 1", "", ISO_8859_1, false, VGA_SCREEN_LINES},
+    {"Amiga Topaz 1+", "", ISO_8859_1, false, VGA_SCREEN_LINES},
+    {"Amiga Topaz 2", "", ISO_8859_1, false, VGA_SCREEN_LINES},
+    {"Amiga Topaz 2+", "", ISO_8859_1, false, VGA_SCREEN_LINES},
+    {"Amiga P0T-NOoDLE", "", ISO_8859_1, false, VGA_SCREEN_LINES},
+    {"Amiga MicroKnight", "", ISO_8859_1, false, VGA_SCREEN_LINES},
+    {"Amiga MicroKnight+", "", ISO_8859_1, false, VGA_SCREEN_LINES},
+    {"Amiga mOsOul", "", ISO_8859_1, false, VGA_SCREEN_LINES},
 }};
 
 // The faces a name may fall back to, nearest first after its own.
@@ -157,6 +158,7 @@ FontChoice choose_font(std::string_view sauce_name, std::string_view override_na
         }
         choice.face = own;
         choice.drawn_in = shape_words(*parsed.shape, code_page);
+        choice.screen_lines = parsed.shape->screen_lines;
         return choice;
     }
     choice.available = false;

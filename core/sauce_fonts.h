@@ -16,12 +16,18 @@
 // The name --font vga stands for, and the font of a file that names none.
 inline constexpr std::string_view DEFAULT_FONT_NAME = "IBM VGA";
 
+// The scan lines of a text screen in the VGA's modes (25 rows of 16, 50 of 8) and the EGA's (25 of
+// 14, 43 of 8).
+inline constexpr int VGA_SCREEN_LINES = 400;
+inline constexpr int EGA_SCREEN_LINES = 350;
+
 struct FontChoice {
     std::string asked;         // the name as asked for; empty when none was
     std::string drawn_in;      // the font it is drawn in, in words ("IBM VGA", "IBM VGA50 850")
     const PackagedFace* face = nullptr;  // null: the VGA's ROM font
     int code_page = 437;       // the character set the file's bytes are read in
     bool available = true;     // false: no packaged font gives what was asked; say so
+    int screen_lines = VGA_SCREEN_LINES;  // of the text mode the font was made for
 };
 
 // The font for a file whose record names `sauce_name`, unless `override_name` (--font) names

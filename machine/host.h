@@ -14,8 +14,8 @@ struct DisplayFrame {
     int cursor_row;             // from 1
     std::uint16_t cursor_shape; // CURSOR_HIDDEN or a visible shape
     bool bright_backgrounds;    // attribute bit 7: bright background (true) or blink (false)
-    bool blink_visible;         // blink phase: blinking characters shown (VGA: 16 frames on, 16 off)
-    bool cursor_visible_phase;  // cursor blink phase (8 frames on, 8 off)
+    bool blink_visible;         // blink phase: blinking characters shown (blinking_characters_shown)
+    bool cursor_visible_phase;  // cursor blink phase (cursor_blink_shown)
     std::uint64_t frame_number; // retrace number
     std::uint64_t time_us;      // machine time
 };

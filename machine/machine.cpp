@@ -38,8 +38,8 @@ DisplayFrame Machine::current_display_frame() const {
         cursor_row(),
         cursor_shape(),
         bright_backgrounds(),
-        (frame / 16) % 2 == 0,
-        (frame / 8) % 2 == 0,
+        blinking_characters_shown(frame),
+        cursor_blink_shown(frame),
         frame,
         machine_time_us(),
     };

@@ -9,6 +9,12 @@
 
 inline constexpr std::uint64_t FRAME_RATE_MILLIHERTZ = 70086;
 inline constexpr std::uint64_t RETRACE_US = 64;
+// The VGA's blinks, counted in display frames: blinking characters show for 16 frames and hide
+// for 16 (2.19 Hz at 70.086 Hz), the cursor shows for 8 and hides for 8 (4.38 Hz).
+inline constexpr std::uint64_t CHARACTER_BLINK_FRAMES = 16;
+inline constexpr std::uint64_t CURSOR_BLINK_FRAMES = 8;
+constexpr bool blinking_characters_shown(std::uint64_t frame) { return (frame / CHARACTER_BLINK_FRAMES) % 2 == 0; }
+constexpr bool cursor_blink_shown(std::uint64_t frame) { return (frame / CURSOR_BLINK_FRAMES) % 2 == 0; }
 // Time left before a retrace when a wait stops short of it (an idle poll, a catch-up with a wall
 // clock that has overrun it), so that a retrace wait right after it (each status read costs
 // PORT_ACCESS_US) sees that retrace begin instead of finding it under way and waiting a whole

@@ -28,7 +28,7 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # loaded when a pack is an archive (machine/archive_library.cpp), libSDL2-2.0.so.0, loaded
 # when a window opens (frontends/window/sdl_library.cpp), and libpng16.so.16 and libdeflate.so.0,
 # loaded when a picture is written (frontends/pixels/png_library.cpp, deflate_library.cpp).
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libarchive13 (>= 3.2), libsdl2-2.0-0 (>= 2.0.18), libpng16-16 (>= 1.6), libdeflate0 (>= 1.0), libgif7 (>= 5.1)")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libarchive13 (>= 3.2), libsdl2-2.0-0 (>= 2.0.18), libpng16-16 (>= 1.6), libdeflate0 (>= 1.0)")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_STRIP_FILES ON)
 # Installed with DESTDIR under the real prefix, so that what install.cmake fills in at install time

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "program/art_file.h"
 #include "program/program.h"
 
@@ -7,6 +9,19 @@ void Program::show_own_look(std::string_view name) {
     }
     if (const std::optional<Art> art = read_art_look(machine_, name, font_override_)) {
         apply_art_look(*art);
+        note_font_shown_instead(name, art->font_choice);
+    }
+}
+
+void Program::note_font_shown_instead(std::string_view name, const FontChoice& choice) {
+    if (choice.available) {
+        return;
+    }
+    const bool known = std::any_of(viewing_notes_.begin(), viewing_notes_.end(), [&](const ViewingNote& seen) {
+        return seen.name == name && std::holds_alternative<FontChoice>(seen.what);
+    });
+    if (!known) {
+        viewing_notes_.push_back({std::string(name), choice});
     }
 }
 

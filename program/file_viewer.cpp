@@ -87,8 +87,10 @@ void Program::open_viewer(std::string_view name) {
     }
     const ArtDrawing drawing = render_art_file(machine_, name, page_, PAGE_ROWS, rows_used_);
     for (const ArtNote& note : drawing.notes) {
-        const bool known = std::any_of(viewing_notes_.begin(), viewing_notes_.end(),
-                                       [&](const ViewingNote& seen) { return seen.name == name && seen.note == note; });
+        const bool known = std::any_of(viewing_notes_.begin(), viewing_notes_.end(), [&](const ViewingNote& seen) {
+            const ArtNote* seen_note = std::get_if<ArtNote>(&seen.what);
+            return seen.name == name && seen_note != nullptr && *seen_note == note;
+        });
         if (note.kind == ArtNoteKind::colours_merged && !known) {
             viewing_notes_.push_back({std::string(name), note});
         }

@@ -113,6 +113,7 @@ void PlaybackProgram::run_playback() {
     ArtPlayback playback(file.source(), name, program_.font_override());
     file.stop_on(playback.error());
     apply_look(playback.art());
+    program_.note_font_shown_instead(name, playback.art().font_choice);
     bool playing = true;
     while (playing) {
         show(playback, arrivals_.bytes_at(next_shown_at(machine_.machine_time_us())));

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "core/art.h"
@@ -102,12 +103,15 @@ public:
     // ---- The viewer (file_viewer.cpp)
     void open_viewer(std::string_view name);
     // What viewings could not show as the file has it, for the user to be told once the screen
-    // is theirs again: a 24-bit file's colours merged into the screen's 16, once a file.
+    // is theirs again, once a file: a 24-bit file's colours merged into the screen's 16 (an
+    // ArtNote), a SAUCE font that is not available and the one shown instead (its FontChoice).
     struct ViewingNote {
         std::string name;
-        ArtNote note;
+        std::variant<ArtNote, FontChoice> what;
     };
     const std::vector<ViewingNote>& viewing_notes() const { return viewing_notes_; }
+    // Notes, once for the file, that its font is shown in another (choice.available false).
+    void note_font_shown_instead(std::string_view name, const FontChoice& choice);
     void scroll_page(PageRef page, std::uint16_t rows_used);
     // The viewer's own state: the page reference held from allocate_page to release_page (kept
     // afterwards, as release_page leaves it) and the rows_used the last drawing set.

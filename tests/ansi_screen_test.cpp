@@ -124,8 +124,11 @@ const ScreenCase CASES[] = {
      .scrolled = 0},
     {.name = "a backspace does not blank", .text = "AB\bC\b", .cells = {{1, 1, "AC", 0x07}}, .column = 2, .row = 1,
      .scrolled = 0},
-    {.name = "bell and form feed show nothing", .text = "A\x07\x0c" "B", .cells = {{1, 1, "AB ", 0x07}}, .column = 3,
-     .row = 1, .scrolled = 0},
+    {.name = "a bell shows nothing", .text = "A\x07" "B", .cells = {{1, 1, "AB ", 0x07}}, .column = 3, .row = 1,
+     .scrolled = 0},
+    {.name = "a form feed clears the screen in the colour and homes",
+     .text = "\x1b[5;10HA\x1b[44m\x0c" "B", .cells = {{1, 1, "B ", 0x17}, {5, 10, " ", 0x17}, {25, 80, " ", 0x17}},
+     .column = 2, .row = 1, .scrolled = 0},
     {.name = "strings the screen cannot show are skipped",
      .text = "A\x1bPq#0;2;0;0;0#0~~@@vv\x1b\\B\x1b]0;title\x07" "C\x1b]8;;http://x/\x1b\\D\x1b]P0a0b0c0E\x1b]RF"
              "\x1b_app\x1b\\G\x1b^pm\x1b\\H\x1bXsos\x1b\\I",
@@ -197,11 +200,12 @@ std::vector<std::uint8_t> random_stream(std::mt19937& random, std::size_t length
     static constexpr std::string_view ANY_FINALS = "ABCDHfJKmsu?h";
     static constexpr std::string_view DOWNWARD_FINALS = "CDKmms";
     // The pieces of sequences come last: text after them could end them in any final byte.
-    // The last six are drawn otherwise by the page and the screen (a tab's stops, a backspace that
-    // blanks, ESC X the screen takes for a string) or may end in a sequence.
-    static constexpr std::string_view LOOSE[] = {";", "\r\n", "\n", "\r", "\x0c", "\xdb\xb0\xb1", "Hello, world ",
+    // The last seven are drawn otherwise by the page and the screen (a form feed the screen takes
+    // for a clear screen, a tab's stops, a backspace that blanks, ESC X the screen takes for a
+    // string) or may end in a sequence.
+    static constexpr std::string_view LOOSE[] = {";", "\r\n", "\n", "\r", "\xdb\xb0\xb1", "Hello, world ", "\x0c",
                                                  "\t", "\b", "\x1bX", "\x1b", "\x1b[", "\x1b\x1b["};
-    const std::size_t loose_kinds = downward_only ? std::size(LOOSE) - 6 : std::size(LOOSE);
+    const std::size_t loose_kinds = downward_only ? std::size(LOOSE) - 7 : std::size(LOOSE);
     const std::string_view finals = downward_only ? DOWNWARD_FINALS : ANY_FINALS;
     std::uniform_int_distribution<int> kind(0, 99);
     std::uniform_int_distribution<int> value(0, 300);

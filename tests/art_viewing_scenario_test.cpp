@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "art_fixtures.h"
 #include "test_support.h"
@@ -40,6 +41,41 @@ TEST(ArtViewingScenarioTest, OwnPaletteForTheViewingAndTheFoundOneForTheMenu) {
     const test_support::Snapshot menu = test_support::read_snapshot(snapshots / "0002.json");
     EXPECT_EQ(menu.dac, test_support::power_on_dac_hex());
     EXPECT_EQ(menu.characters(5, 15, 12), "PAL.XB      ");
+}
+
+// A file whose SAUCE font is not available is viewed in the font shown instead, and the run says
+// so once it is over, once however often it is viewed; a LIT file is shown as the system showed
+// it, in the ROM font, and says nothing; so does a font this build has.
+TEST(ArtViewingScenarioTest, FontNotAvailableIsSaidOnceTheViewingIsOver) {
+    struct Case {
+        const char* file;
+        const char* font;
+        std::vector<std::string> options;
+        const char* keys;
+        std::string err;
+    };
+    const std::string amiga_note = ": font \"Amiga Topaz 2+\" not available; drawn in Px IBM VGA8 (fonts-pc) in ISO-8859-1\n";
+    const Case cases[] = {
+        {"AMIGA.ANS", "Amiga Topaz 2+", {}, "enter esc enter esc esc", "packview: AMIGA.ANS" + amiga_note},
+        {"AMIGA.ANS", "Amiga Topaz 2+", {"--play"}, "wait:500 esc", "packview: AMIGA.ANS" + amiga_note},
+        {"AMIGA.ANS", "Amiga Topaz 2+", {"--font", "vga"}, "enter esc esc", ""},
+        {"ATARI.ANS", "Atari ATASCII", {}, "enter esc esc",
+         "packview: ATARI.ANS: font \"Atari ATASCII\" not available; drawn in IBM VGA\n"},
+        {"AMIGA.LIT", "Amiga Topaz 2+", {}, "enter esc esc", ""},
+        {"FIFTY.ANS", "IBM VGA50", {}, "enter esc esc", ""},
+    };
+    for (const Case& c : cases) {
+        TempDir pack;
+        SauceFields fields;
+        fields.font = c.font;
+        pack.write(c.file, with_sauce("caf\xE9", fields));
+        std::vector<std::string> arguments = {"--headless", "--keys", c.keys};
+        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+        arguments.push_back(pack.path().string());
+        const auto run = test_support::run_packview(arguments);
+        EXPECT_EQ(run.status, 0) << c.file << " " << c.font << ": " << run.err;
+        EXPECT_EQ(run.err, c.err) << c.file << " " << c.font;
+    }
 }
 
 // A TundraDraw file of 16 colours is shown in exactly those (to the DAC's 6 bits), with nothing

@@ -320,6 +320,31 @@ TEST(BatchRenderTest, LongNamesClashesAndLeftOutMembers) {
     }
 }
 
+// Of two inputs whose outputs would clash, the later is the failure, with whose output stands in
+// its way: the same name from another operand, or a name that another's output needs as a folder.
+TEST(BatchRenderTest, LaterOfTwoClashingOutputsIsTheFailure) {
+    TempDir directory;
+    directory.make_directory("in");
+    directory.make_directory("other");
+    directory.write("in/CAT.ANS", "cat");
+    directory.write("other/CAT.ANS", "another\r\ncat");  // two rows: 320 bytes of cells
+    archive_support::write_archive(directory / "folders.zip", archive_support::Format::zip,
+                                   {{"d.ANS.bin/e.ANS", "in a folder named as d.ANS's output"}, {"d.ANS", "d"}});
+    const std::string in = (directory / "in").string();
+    const std::string zip = (directory / "folders.zip").string();
+    const test_support::RunResult run = test_support::run_packview({"--render", in + "/", (directory / "other/CAT.ANS").string(),
+                                                                    zip, "-o", (directory / "out").string() + "/", "--to", "bin"});
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_NE(run.err.find((directory / "other/CAT.ANS").string() + ": its output CAT.ANS.bin is already " + in + "/CAT.ANS's\n"),
+              std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find(zip + ":d.ANS: its output d.ANS.bin is a folder of " + zip + ":d.ANS.bin/e.ANS's\n"), std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find("2 files rendered, 2 failed"), std::string::npos) << run.err;
+    EXPECT_EQ(test_support::read_host_file(directory / "out/CAT.ANS.bin").size(), 2U * 80 * 1) << "the first operand's";
+    EXPECT_TRUE(fs::is_regular_file(directory / "out/d.ANS.bin/e.ANS.bin"));
+}
+
 // A folder that cannot be made says why: on a read-only file system, that it is one.
 TEST(BatchRenderTest, ReadOnlyFileSystemIsSaid) {
     TempDir directory;

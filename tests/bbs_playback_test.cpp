@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <set>
+#include <utility>
 #include <span>
 #include <string>
 #include <vector>
@@ -19,6 +21,7 @@
 #include "core/screen_cell.h"
 #include "frontends/pixels/vga_pixels.h"
 #include "machine/console.h"
+#include "machine/machine_clock.h"
 #include "png_support.h"
 #include "test_support.h"
 
@@ -128,10 +131,25 @@ std::optional<DecodedGif> decode_gif(const fs::path& path) {
     return decoded;
 }
 
+// Where the terminal shows the cursor `ms` into the file's playback at `baud`, if it shows one.
+std::optional<std::pair<int, int>> shown_cursor(const fs::path& file, std::uint64_t ms, std::uint32_t baud) {
+    const std::vector<std::uint8_t> bytes = file_bytes(file);
+    MemorySource source(std::span<const std::uint8_t>(bytes.data(), bytes.size()));
+    ArtPlayback playback(source, file.filename().string());
+    playback.play_to(bytes_in_time(ms * 1000, baud));
+    if (!playback.cursor_shown()) {
+        return std::nullopt;
+    }
+    return std::pair{playback.cursor_column(), playback.cursor_row()};
+}
+
+// Whether the VGA's cursor is in the shown phase of its blink `ms` into the playback.
+bool cursor_phase_on(std::uint64_t ms) { return cursor_blink_shown(retraces_begun_by(ms * 1000)); }
+
 // The screen of `--render FILE --at MS --baud BAUD --to png`, with the cursor the terminal shows
-// then drawn over it in its cell's foreground, as the animation draws it.
+// then drawn over it in its cell's foreground when `cursor_drawn`, as the animation draws it.
 std::optional<test_support::DecodedPng> screen_with_cursor(const fs::path& file, std::uint64_t ms, std::uint32_t baud,
-                                                           const TempDir& scratch) {
+                                                           bool cursor_drawn, const TempDir& scratch) {
     const fs::path png = scratch / "at.png";
     const test_support::RunResult run = run_packview({"--render", file.string(), "--at", std::to_string(ms), "--baud",
                                                       std::to_string(baud), "--to", "png", "-o", png.string()});
@@ -146,7 +164,7 @@ std::optional<test_support::DecodedPng> screen_with_cursor(const fs::path& file,
     playback.play_to(bytes_in_time(ms * 1000, baud));
     int first = 0;
     int last = 0;
-    if (picture && playback.cursor_shown() && cursor_scan_lines(CURSOR_NORMAL, first, last)) {
+    if (picture && cursor_drawn && playback.cursor_shown() && cursor_scan_lines(CURSOR_NORMAL, first, last)) {
         const int cell_width = picture->width / SCREEN_COLUMNS;
         const std::uint8_t attribute = playback.screen().row(playback.cursor_row())[(playback.cursor_column() - 1) * CELL_BYTES + 1];
         const AttributePalette palette = attribute_palette(art_dac(playback.art()));
@@ -171,11 +189,13 @@ std::optional<DecodedGif> render_gif(const fs::path& file, std::uint32_t baud, c
     return decode_gif(out);
 }
 
-// Every frame of a playback (or, of a long one, the first, the last and some between) is the
-// screen --render --at gives for its moment, the cursor drawn where the terminal shows it.
+// Every frame of a playback (or, of a long one, the first, the last, some between and the first
+// with the cursor in the off phase of its blink) is the screen --render --at gives for its moment,
+// the cursor drawn where the terminal shows it while the VGA's blink shows it, and in the last
+// frame, which stays.
 TEST(PlaybackGifTest, FramesAreTheScreensOfTheirMoments) {
     TempDir scratch;
-    for (const char* name : {"DOORGAME.ANS", "MSGREAD.ANS", "BOUNCE.ANS"}) {
+    for (const char* name : {"DOORGAME.ANS", "MSGREAD.ANS", "BOUNCE.ANS", "CYCLE.ANS"}) {
         SCOPED_TRACE(name);
         const fs::path file = CAPTURES / name;
         const std::optional<DecodedGif> gif = render_gif(file, 28800, scratch / "play.gif");
@@ -184,26 +204,59 @@ TEST(PlaybackGifTest, FramesAreTheScreensOfTheirMoments) {
         EXPECT_FALSE(gif->loops);
         EXPECT_EQ(gif->frames.back().delay_cs, 0) << "the last frame stays";
         const std::size_t count = gif->frames.size();
+        std::set<std::size_t> checked;
         const std::size_t step = std::max<std::size_t>(1, count / 8);
-        for (std::size_t i = 0; i < count; i += (i + step < count || i == count - 1) ? step : count - 1 - i) {
+        for (std::size_t i = 0; i < count; i += step) {
+            checked.insert(i);
+        }
+        checked.insert(count - 1);
+        bool cursor_off_checked = false;
+        for (std::size_t i = 0; i + 1 < count && !cursor_off_checked; ++i) {
+            if (!cursor_phase_on(gif->frames[i].at_ms) && shown_cursor(file, gif->frames[i].at_ms, 28800)) {
+                checked.insert(i);
+                cursor_off_checked = true;
+            }
+        }
+        if (std::string_view(name) == "MSGREAD.ANS" || std::string_view(name) == "CYCLE.ANS") {
+            EXPECT_TRUE(cursor_off_checked) << "the file shows its cursor: some frame has it in the off phase";
+        }
+        for (const std::size_t i : checked) {
             const GifFrame& frame = gif->frames[i];
             SCOPED_TRACE("frame " + std::to_string(i) + " at " + std::to_string(frame.at_ms) + " ms");
             if (i + 1 < count) {
                 EXPECT_GE(frame.delay_cs, 2);
             }
-            const std::optional<test_support::DecodedPng> expected = screen_with_cursor(file, frame.at_ms, 28800, scratch);
+            const bool cursor_drawn = i == count - 1 || cursor_phase_on(frame.at_ms);
+            const std::optional<test_support::DecodedPng> expected = screen_with_cursor(file, frame.at_ms, 28800, cursor_drawn, scratch);
             ASSERT_TRUE(expected.has_value());
             ASSERT_EQ(expected->width, gif->width);
             ASSERT_EQ(expected->height, gif->height);
             EXPECT_TRUE(expected->rgb == frame.rgb);
-            if (i == count - 1) {
-                break;
-            }
         }
-        // Frames are made only where the screen changed: no two in a row are the same.
+        // Frames are made only where the picture changed: no two in a row are the same.
         for (std::size_t i = 1; i < count; ++i) {
             ASSERT_FALSE(gif->frames[i].rgb == gif->frames[i - 1].rgb) << "frame " << i;
         }
+    }
+}
+
+// A 30 KB ANSImation at 28800 baud makes a GIF smaller than its file's PNG times the screens it
+// shows: each frame holds only what changed.
+TEST(PlaybackGifTest, AnAnimationIsSmallerThanItsScreensAsPictures) {
+    TempDir scratch;
+    for (const char* name : {"BOUNCE.ANS", "CYCLE.ANS"}) {
+        SCOPED_TRACE(name);
+        const fs::path file = CAPTURES / name;
+        const std::optional<DecodedGif> gif = render_gif(file, 28800, scratch / "play.gif");
+        ASSERT_TRUE(gif.has_value());
+        ASSERT_GE(gif->frames.size(), 100u);
+        const fs::path png = scratch / "file.png";
+        const test_support::RunResult run = run_packview({"--render", file.string(), "--to", "png", "-o", png.string()});
+        ASSERT_EQ(run.status, 0) << run.err;
+        const std::uintmax_t gif_bytes = fs::file_size(scratch / "play.gif");
+        const std::uintmax_t png_bytes = fs::file_size(png);
+        EXPECT_LT(gif_bytes, png_bytes * gif->frames.size())
+            << gif_bytes << " bytes of GIF, " << gif->frames.size() << " screens of a " << png_bytes << "-byte PNG";
     }
 }
 
@@ -229,8 +282,45 @@ TEST(PlaybackGifTest, BatchGifsAreOneFileRenders) {
     }
 }
 
-// A still file with blinking characters: two frames, characters shown and hidden, each for 16 of
-// the VGA's 70 Hz frames (rounded to the GIF's hundredths), played over and over.
+// The cell at (column, row) of a decoded frame: whether its cursor lines (13 and 14) are all of
+// one colour different from the cell's top line, as the drawn cursor makes them.
+bool cursor_drawn_at(const DecodedGif& gif, const GifFrame& frame, int column, int row) {
+    const int cell_width = gif.width / SCREEN_COLUMNS;
+    const auto pixel = [&](int x, int y) {
+        const std::size_t at = (static_cast<std::size_t>(y) * static_cast<std::size_t>(gif.width) + static_cast<std::size_t>(x)) * 3;
+        return std::array<std::uint8_t, 3>{frame.rgb[at], frame.rgb[at + 1], frame.rgb[at + 2]};
+    };
+    const int left = (column - 1) * cell_width;
+    const int top = (row - 1) * PIXEL_CELL_HEIGHT;
+    const auto colour = pixel(left, top + 13);
+    for (int x = left; x < left + cell_width; ++x) {
+        if (pixel(x, top + 13) != colour || pixel(x, top + 14) != colour) {
+            return false;
+        }
+    }
+    return colour != pixel(left, top);
+}
+
+// Whether any cell of the word at columns first..last of row 1 shows a pixel other than its
+// background (the top-left pixel of its first cell) above the cursor's lines.
+bool word_shown(const DecodedGif& gif, const GifFrame& frame, int first, int last) {
+    const int cell_width = gif.width / SCREEN_COLUMNS;
+    for (int y = 0; y < 13; ++y) {
+        for (int x = (first - 1) * cell_width; x < last * cell_width; ++x) {
+            const std::size_t at = (static_cast<std::size_t>(y) * static_cast<std::size_t>(gif.width) + static_cast<std::size_t>(x)) * 3;
+            const std::size_t corner = static_cast<std::size_t>((first - 1) * cell_width) * 3;
+            if (!std::equal(frame.rgb.begin() + static_cast<std::ptrdiff_t>(at), frame.rgb.begin() + static_cast<std::ptrdiff_t>(at) + 3,
+                            frame.rgb.begin() + static_cast<std::ptrdiff_t>(corner))) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// A still file with blinking characters: one period of the VGA's blinks played over and over,
+// the characters shown for 16 of its 70 Hz frames and hidden for 16, the cursor after them shown
+// for 8 and hidden for 8 (delays rounded to the GIF's hundredths).
 TEST(PlaybackGifTest, AStillFileBlinksAtTheVgaRate) {
     TempDir scratch;
     const fs::path file = scratch / "BLINK.ANS";
@@ -240,24 +330,66 @@ TEST(PlaybackGifTest, AStillFileBlinksAtTheVgaRate) {
     }
     const std::optional<DecodedGif> gif = render_gif(file, 0, scratch / "blink.gif");
     ASSERT_TRUE(gif.has_value());
-    ASSERT_EQ(gif->frames.size(), 2u);
     EXPECT_TRUE(gif->loops);
-    const int period = gif->frames[0].delay_cs + gif->frames[1].delay_cs;
-    EXPECT_NEAR(100.0 / period, 70.086 / 32, 0.1) << "delays " << gif->frames[0].delay_cs << " and " << gif->frames[1].delay_cs;
-    EXPECT_NEAR(gif->frames[0].delay_cs, gif->frames[1].delay_cs, 2);
-    // Only the blinking word's cells differ between the phases.
+    ASSERT_EQ(gif->frames.size(), 4u);
+    int period = 0;
+    for (std::size_t i = 0; i < 4; ++i) {
+        const GifFrame& frame = gif->frames[i];
+        SCOPED_TRACE("frame " + std::to_string(i));
+        EXPECT_EQ(word_shown(*gif, frame, 7, 14), i < 2);
+        EXPECT_EQ(cursor_drawn_at(*gif, frame, 21, 1), i % 2 == 0);
+        EXPECT_TRUE(word_shown(*gif, frame, 1, 5)) << "plain text never blinks";
+        EXPECT_NEAR(frame.delay_cs, 100.0 * 8 / 70.086, 1.0);
+        period += frame.delay_cs;
+    }
+    EXPECT_NEAR(100.0 / period, 70.086 / 32, 0.05) << "characters blink at the VGA's 2.19 Hz";
+    // Nothing else changes between the phases.
     const int cell_width = gif->width / SCREEN_COLUMNS;
     for (int x = 0; x < gif->width; ++x) {
+        const int column = x / cell_width + 1;
+        if ((column >= 7 && column <= 14) || column == 21) {
+            continue;
+        }
         for (int y = 0; y < PIXEL_CELL_HEIGHT; ++y) {
             const std::size_t at = (static_cast<std::size_t>(y) * static_cast<std::size_t>(gif->width) + static_cast<std::size_t>(x)) * 3;
-            const int column = x / cell_width + 1;
-            const bool blinking = column >= 7 && column <= 14;
-            if (!blinking) {
-                ASSERT_EQ(gif->frames[0].rgb[at], gif->frames[1].rgb[at]) << "x " << x << " y " << y;
-            }
+            ASSERT_EQ(gif->frames[0].rgb[at], gif->frames[3].rgb[at]) << "x " << x << " y " << y;
         }
     }
-    EXPECT_FALSE(gif->frames[0].rgb == gif->frames[1].rgb);
+}
+
+// While nothing arrives the cursor blinks at the VGA's rate, a frame at each change of its phase
+// and none between; the picture's last frame shows it.
+TEST(PlaybackGifTest, TheCursorBlinksWhileTheLineIsQuiet) {
+    TempDir scratch;
+    const fs::path file = scratch / "QUIET.ANS";
+    {
+        std::ofstream out(file, std::ios::binary);
+        out << "Hello" << std::string(1200, '\0') << "!";  // 5 s of quiet at 2400 baud
+    }
+    const std::optional<DecodedGif> gif = render_gif(file, 2400, scratch / "quiet.gif");
+    ASSERT_TRUE(gif.has_value());
+    EXPECT_FALSE(gif->loops);
+    std::vector<std::size_t> quiet;  // frames of the quiet line: all of "Hello", no "!"
+    for (std::size_t i = 0; i < gif->frames.size(); ++i) {
+        if (word_shown(*gif, gif->frames[i], 5, 5) && !word_shown(*gif, gif->frames[i], 6, 6)) {
+            quiet.push_back(i);
+        }
+    }
+    ASSERT_GE(quiet.size(), 30u);
+    ASSERT_EQ(quiet.back() - quiet.front() + 1, quiet.size());
+    // Between the first quiet frame (begun when the 'o' came) and the last (ended by the '!'),
+    // each frame is one phase of the cursor's blink.
+    int quiet_cs = 0;
+    for (std::size_t k = 1; k + 1 < quiet.size(); ++k) {
+        const GifFrame& frame = gif->frames[quiet[k]];
+        EXPECT_NE(cursor_drawn_at(*gif, frame, 6, 1), cursor_drawn_at(*gif, gif->frames[quiet[k] - 1], 6, 1))
+            << "frame " << quiet[k] << ": each quiet frame is a change of the cursor's phase";
+        EXPECT_NEAR(frame.delay_cs, 100.0 * 8 / 70.086, 1.5) << "frame " << quiet[k];
+        quiet_cs += frame.delay_cs;
+    }
+    EXPECT_NEAR(static_cast<double>(quiet.size() - 2) * 100.0 / quiet_cs, 2 * 70.086 / 16, 0.3)
+        << "the cursor blinks at the VGA's 4.38 Hz";
+    EXPECT_TRUE(cursor_drawn_at(*gif, gif->frames.back(), 7, 1)) << "the last frame shows the cursor after the '!'";
 }
 
 // A playback longer than the bound stops there, with a note; what it showed is kept.

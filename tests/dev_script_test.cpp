@@ -191,6 +191,7 @@ TEST(DevScriptTest, TheListsHoldEveryPackageTheTestsUse) {
         {"TEST_PACKAGES", "lintian", "the Debian package's check"},
         {"TEST_PACKAGES", "xvfb", "the window's tests under X"},
         {"TEST_PACKAGES", "pngcheck", "the PNG writer's test"},
+        {"TEST_PACKAGES", "ansilove", "the tests that compare pictures with the reference renderer's"},
         {"TEST_PACKAGES", "clang", "the fuzz targets"},
         {"WEB_PACKAGES", "chromium", "the page's tests"},
         {"WEB_PACKAGES", "emscripten", "the web build"},

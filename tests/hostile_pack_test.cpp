@@ -486,6 +486,41 @@ INSTANTIATE_TEST_SUITE_P(
                      "", "\u2190\u2190\u2190\u2190\u2190\u2190\u2190\u2190", 80, 25}),
     [](const auto& p) { return std::string(p.param.name); });
 
+// --play reads a file as a BBS caller's terminal did: the strings and codes it acts on or skips
+// stay in the emulated screen, and only packview's own sequences reach the user's terminal,
+// whether the file arrives at once or at a modem's speed.
+TEST(HostilePlaybackTest, OnlyPackviewsOwnSequencesReachTheTerminal) {
+    TempDir pack;
+    pack.write("PAYLOADS.ANS", payload_file() + "THE END");
+    pack.write("EVERY.ANS", every_byte_file() + "\x1b[2JTHE END");
+    const std::string captures = std::string(PACKVIEW_SOURCE_DIR) + "/tests/fixtures/bbs/";
+    struct Played {
+        std::string file;
+        const char* baud;
+        const char* shown;  // on the screen at the end
+    };
+    const Played played[] = {{(pack / "PAYLOADS.ANS").string(), "0", "THE END"},
+                             {(pack / "PAYLOADS.ANS").string(), "28800", "THE END"},
+                             {(pack / "EVERY.ANS").string(), "0", "THE END"},
+                             {captures + "DOORGAME.ANS", "28800", "e: 12100 gold"},
+                             {captures + "MSGREAD.ANS", "28800", "Line 40 of the message body"}};
+    for (const Played& p : played) {
+        SCOPED_TRACE(p.file + " at " + p.baud + " baud");
+        PtyChild child({"--play", "--baud", p.baud, p.file});
+        ASSERT_TRUE(child.started());
+        ASSERT_TRUE(child.wait_for_text(p.shown, STEP_LIMIT_MS)) << child.screen().row_text(1);
+        child.read_for(300);
+        child.type("x");
+        ASSERT_TRUE(child.wait_exit(STEP_LIMIT_MS)) << "still running";
+        EXPECT_TRUE(pty_support::exited_with(child.status(), 0)) << pty_support::describe_status(child.status());
+        for (const std::string& fault : child.screen().faults()) {
+            ADD_FAILURE() << fault;
+        }
+        EXPECT_EQ(child.screen().sequences().alternate_screen_exits(), 1);
+        EXPECT_EQ(child.screen().sequences().sequences_after_leaving(), 0);
+    }
+}
+
 // ---- A key held down -----------------------------------------------------------------------
 
 struct HeldKey {

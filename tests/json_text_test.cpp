@@ -9,8 +9,6 @@
 
 #include "app/json_text.h"
 #include "app/list_command.h"
-#include "app/info_command.h"
-#include "app/printable_text.h"
 #include "core/sauce_record.h"
 
 namespace {
@@ -47,30 +45,11 @@ TEST(JsonTextTest, StringsAreWrittenAsTheLibraryDumpsThem) {
     }
 }
 
-// The list as it was made before: a document tree, dumped.
+// The list as the library dumps the objects the site writes of each file.
 std::string reference_list(const std::vector<ListedFile>& files) {
     nlohmann::ordered_json list = nlohmann::ordered_json::array();
     for (const ListedFile& file : files) {
-        const SauceRecord& r = file.record;
-        nlohmann::ordered_json entry;
-        entry["alias"] = file.alias;
-        entry["name"] = file.name;
-        entry["path"] = file.path;
-        entry["size"] = file.size;
-        entry["kind"] = file.kind;
-        entry["width"] = file.width;
-        entry["height"] = file.height;
-        entry["sauce"] = r.present;
-        entry["title"] = r.present ? nlohmann::ordered_json(cp437_text(r.title)) : nullptr;
-        entry["author"] = r.present ? nlohmann::ordered_json(cp437_text(r.author)) : nullptr;
-        entry["group"] = r.present ? nlohmann::ordered_json(cp437_text(r.group)) : nullptr;
-        entry["date"] = r.present ? nlohmann::ordered_json(cp437_text(sauce_date_text(r.date))) : nullptr;
-        nlohmann::ordered_json comments = nlohmann::ordered_json::array();
-        for (const std::string& line : r.comments) {
-            comments.push_back(cp437_text(line));
-        }
-        entry["comments"] = r.present ? comments : nullptr;
-        list.push_back(std::move(entry));
+        list.push_back(listed_file_json(file));
     }
     return list.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
 }

@@ -44,14 +44,14 @@ inline std::optional<DecodedPng> decode_png(const std::string& bytes) {
     return decoded;
 }
 
-// What the VGA shows for `rows` rows of cells, worked out here pixel by pixel from the font
-// (null: the ROM font; glyph lines past its height blank) and the DAC, to check the drawing code
-// against: no cursor, blinking cells shown.
+// What the VGA shows for `rows` rows of cells of `cell_height` lines, worked out here pixel by
+// pixel from the font (null: the ROM font; glyph lines past its height blank) and the DAC, to
+// check the drawing code against: no cursor, blinking cells shown.
 inline DecodedPng expected_picture(const std::vector<std::uint8_t>& cells, int rows, const DacTable& dac, bool bright_backgrounds,
-                                   int dots, const VgaFont* user_font = nullptr) {
+                                   int dots, const VgaFont* user_font = nullptr, int cell_height = 16) {
     DecodedPng picture;
     picture.width = SCREEN_COLUMNS * dots;
-    picture.height = rows * 16;
+    picture.height = rows * cell_height;
     picture.rgb.resize(static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height) * 3);
     const VgaFont& font = user_font != nullptr ? *user_font : rom_font(dots);
     const auto scale = [](std::uint8_t v) { return static_cast<std::uint8_t>(v << 2 | v >> 4); };
@@ -62,13 +62,13 @@ inline DecodedPng expected_picture(const std::vector<std::uint8_t>& cells, int r
             const std::uint8_t attribute = cells[cell + 1];
             const DacColour ink = dac[ATTRIBUTE_DAC_INDEX[attribute & 0x0F]];
             const DacColour paper = dac[ATTRIBUTE_DAC_INDEX[bright_backgrounds ? attribute >> 4 : (attribute >> 4) & 7]];
-            for (int line = 0; line < 16; ++line) {
+            for (int line = 0; line < cell_height; ++line) {
                 const unsigned bits =
                     line < font.height ? font.rows[static_cast<std::size_t>(character) * FONT_MAX_HEIGHT + static_cast<std::size_t>(line)] : 0u;
                 for (int x = 0; x < dots; ++x) {
                     const bool on = x < 8 ? ((bits >> (7 - x)) & 1u) != 0 : (character >= 0xC0 && character <= 0xDF && (bits & 1u) != 0);
                     const DacColour& c = on ? ink : paper;
-                    const std::size_t i = ((static_cast<std::size_t>(row) * 16 + static_cast<std::size_t>(line)) * static_cast<std::size_t>(picture.width) +
+                    const std::size_t i = ((static_cast<std::size_t>(row * cell_height) + static_cast<std::size_t>(line)) * static_cast<std::size_t>(picture.width) +
                                            static_cast<std::size_t>(column * dots + x)) * 3;
                     picture.rgb[i] = scale(c.red);
                     picture.rgb[i + 1] = scale(c.green);

@@ -123,7 +123,7 @@ TEST(RenderPictureTest, PictureInMemoryIsThePngsPixelForPixel) {
             const RgbImage image = art_image(art, dots);
             EXPECT_EQ(image.width, decoded->width) << name;
             EXPECT_EQ(image.height, decoded->height) << name;
-            EXPECT_EQ(image.height, art.drawn_height * 16) << name;
+            EXPECT_EQ(image.height, art.drawn_height * (art.font.height > 0 ? art.font.height : 16)) << name;
             EXPECT_TRUE(image.rgb == decoded->rgb) << name << " at " << dots << " dots";
         }
     }

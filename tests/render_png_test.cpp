@@ -229,10 +229,10 @@ TEST(RenderPngTest, FileWithItsOwnFontAndPaletteIsPicturedInThem) {
         ASSERT_EQ(run.status, 0) << run.err;
         const std::optional<test_support::DecodedPng> png = read_png(directory / "out.png");
         ASSERT_TRUE(png);
-        const test_support::DecodedPng expected = test_support::expected_picture(cells, 1, dac, false, dots, &expected_font);
-        ASSERT_EQ(png->height, 16);
+        // Cells as high as the font's glyphs, as the text mode of 8-line glyphs shows them.
+        const test_support::DecodedPng expected = test_support::expected_picture(cells, 1, dac, false, dots, &expected_font, 8);
+        ASSERT_EQ(png->height, 8);
         EXPECT_TRUE(png->rgb == expected.rgb) << dots;
-        EXPECT_EQ(png->at(0, 15), (std::array<std::uint8_t, 3>{16, 32, 239}));  // below the font: background 4
     }
 }
 

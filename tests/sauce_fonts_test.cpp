@@ -139,3 +139,80 @@ TEST(SauceFontRenderTest, AmigaFileThroughPngAndText) {
 }
 
 }  // namespace
+
+// A picture's cells are as high as its font's glyphs, as the text mode that font was made for
+// (50-row VGA and 43-row EGA 8 lines, the EGA's 25 rows 14, the ROM font 16): a column of full
+// blocks fills the picture top to bottom, with no band of background below each glyph, at any
+// scale, aspect or thumbnail, in a picture of the playback's screen and in its GIF.
+struct CellHeightCase {
+    const char* name;
+    const char* font;
+    std::vector<std::string> options;
+    int width;
+    int height;
+    int blocks_down;  // pixel rows the column of blocks covers from the top
+};
+
+const CellHeightCase CELL_HEIGHT_CASES[] = {
+    {"VGA50 8 lines", "IBM VGA50", {}, 640, 16, 16},
+    {"EGA43 8 lines", "IBM EGA43", {}, 640, 16, 16},
+    {"EGA 14 lines", "IBM EGA", {}, 640, 28, 28},
+    {"VGA 16 lines", "IBM VGA", {}, 640, 32, 32},
+    {"VGA 850 at its face's 16", "IBM VGA 850", {}, 640, 32, 32},
+    {"VGA50 at scale 2", "IBM VGA50", {"--scale", "2"}, 1280, 32, 32},
+    {"VGA50 9 dots", "IBM VGA50", {"--font-width", "9"}, 720, 16, 16},
+    // The CRT's 4:3 stretches the mode's scan lines, 400 for the VGA and 350 for the EGA, to
+    // three quarters of the width.
+    {"VGA50 on a CRT", "IBM VGA50", {"--aspect", "crt"}, 640, 19, 19},
+    {"EGA on a CRT", "IBM EGA", {"--aspect", "crt"}, 640, 38, 38},
+    {"VGA50 thumbnail", "IBM VGA50", {"--thumbnail", "320"}, 320, 8, 8},
+    {"EGA playback screen", "IBM EGA", {"--at", "5000"}, 640, 350, 28},
+    {"VGA50 playback screen", "IBM VGA50", {"--at", "5000"}, 640, 200, 16},
+};
+
+class SauceFontCellHeightTest : public ::testing::TestWithParam<CellHeightCase> {};
+
+TEST_P(SauceFontCellHeightTest, PictureCellsAreTheFontsHeight) {
+    using namespace art_fixtures;
+    const CellHeightCase& c = GetParam();
+    test_support::TempDir directory;
+    SauceFields fields;
+    fields.font = c.font;
+    const auto file = directory.write("BLOCKS.ANS", with_sauce("\x1b[1;31;44m\xDB\r\n\xDB", fields));
+    std::vector<std::string> arguments = {"--render", file.string(), "--to", "png", "-o", (directory / "out.png").string()};
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    const test_support::RunResult run = test_support::run_packview(arguments);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const auto png = test_support::decode_png(test_support::read_host_file(directory / "out.png"));
+    ASSERT_TRUE(png);
+    EXPECT_EQ(png->width, c.width);
+    EXPECT_EQ(png->height, c.height);
+    const std::array<std::uint8_t, 3> red = {255, 85, 85};
+    for (int y = 0; y < std::min(c.blocks_down, png->height); ++y) {
+        ASSERT_EQ(png->at(0, y), red) << "pixel row " << y << " of the column of blocks";
+    }
+    if (c.blocks_down < png->height) {
+        EXPECT_EQ(png->at(0, c.blocks_down), (std::array<std::uint8_t, 3>{0, 0, 0})) << "below the blocks";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Fonts, SauceFontCellHeightTest, ::testing::ValuesIn(CELL_HEIGHT_CASES), test_support::CaseName{});
+
+// The GIF of the playback draws its frames in the same cells: 25 rows of the font's height.
+TEST(SauceFontCellHeightTest, GifFramesAreTheFontsHeight) {
+    using namespace art_fixtures;
+    test_support::TempDir directory;
+    for (const auto& [font, height] : {std::pair{"IBM EGA", 350}, std::pair{"IBM VGA50", 200}, std::pair{"IBM VGA", 400}}) {
+        SauceFields fields;
+        fields.font = font;
+        const auto file = directory.write("BLOCKS.ANS", with_sauce("\x1b[1;31;44m\xDB\r\n\xDB", fields));
+        const test_support::RunResult run =
+            test_support::run_packview({"--render", file.string(), "--to", "gif", "-o", (directory / "out.gif").string()});
+        ASSERT_EQ(run.status, 0) << run.err;
+        const std::string gif = test_support::read_host_file(directory / "out.gif");
+        ASSERT_GE(gif.size(), 10U);
+        const auto word = [&](std::size_t at) { return static_cast<std::uint8_t>(gif[at]) | static_cast<std::uint8_t>(gif[at + 1]) << 8; };
+        EXPECT_EQ(word(6), 640) << font;
+        EXPECT_EQ(word(8), height) << font;
+    }
+}

@@ -379,6 +379,7 @@
   const backButton = document.getElementById('back');
   const playButton = document.getElementById('play');
   const downloadButton = document.getElementById('download');
+  const downloadGifButton = document.getElementById('download-gif');
   let listedPack = null;
   let listedCatalogue = [];
 
@@ -403,6 +404,7 @@
     }));
     playButton.disabled = page.catalogue.length === 0;
     downloadButton.disabled = page.catalogue.length === 0;
+    downloadGifButton.disabled = page.catalogue.length === 0;
     record.hidden = true;
   }
 
@@ -499,25 +501,42 @@
     throw new Error(`${entry.name} is not held`);
   }
 
-  downloadButton.addEventListener('click', async () => {
+  // Gives `blob` to the user as a downloaded file named `fileName`.
+  function giveFile(blob, fileName) {
+    const link = Object.assign(document.createElement('a'), { href: URL.createObjectURL(blob), download: fileName });
+    document.body.append(link);
+    link.click();
+    link.remove();
+    setTimeout(() => URL.revokeObjectURL(link.href), 10000);
+  }
+
+  // Download PNG and Download GIF: the chosen file drawn by packview-render.mjs, as
+  // `packview --render FILE --to png` and `--to gif` draw it.
+  async function downloadDrawn(kind) {
     const page = running;
     const entry = chosenEntry();
     if (!entry) {
       return;
     }
     try {
-      const { artPng } = await import(new URL('packview-render.mjs', document.baseURI).href);
-      const png = await artPng(await fileBytes(page, entry), entry.name, { fontWidth: fontWidth() });
-      const link = Object.assign(document.createElement('a'), { href: URL.createObjectURL(png), download: `${entry.name}.png` });
-      document.body.append(link);
-      link.click();
-      link.remove();
-      setTimeout(() => URL.revokeObjectURL(link.href), 10000);
-      say(`${entry.name}.png: the picture of ${entry.name}`);
+      const renderer = await import(new URL('packview-render.mjs', document.baseURI).href);
+      const bytes = await fileBytes(page, entry);
+      if (kind === 'gif') {
+        const asked = baud();
+        const { gif, note } = await renderer.artGif(bytes, entry.name,
+          { fontWidth: fontWidth(), baud: asked.length > 0 ? Number(asked[1]) : -1 });
+        giveFile(gif, `${entry.name}.gif`);
+        say(`${entry.name}.gif: the playback of ${entry.name}${note ? ` (${note})` : ''}`);
+      } else {
+        giveFile(await renderer.artPng(bytes, entry.name, { fontWidth: fontWidth() }), `${entry.name}.png`);
+        say(`${entry.name}.png: the picture of ${entry.name}`);
+      }
     } catch (failure) {
       say(`packview: cannot draw ${entry.name}: ${failure.message}`, true);
     }
-  });
+  }
+  downloadButton.addEventListener('click', () => downloadDrawn('png'));
+  downloadGifButton.addEventListener('click', () => downloadDrawn('gif'));
 
   // --- Running a pack -------------------------------------------------------------------------
 

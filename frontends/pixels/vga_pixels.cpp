@@ -23,6 +23,7 @@ struct ScreenPicture {
     const VgaFont* font;  // never null here
     bool bright_backgrounds;
     bool blink_visible;
+    int cell_height;  // pixel rows a text row
 };
 
 // Pixels as RGB, each colour number looked up in the palette.
@@ -87,7 +88,7 @@ struct DirectRgbPixels {
 // The 9 dots of one glyph line, bit 8 leftmost: the stored 8, then the ninth as the attribute
 // controller makes it.
 unsigned glyph_dots(const VgaFont& font, std::uint8_t character, int line, int dots) {
-    const unsigned stored = line < std::min(font.height, PIXEL_CELL_HEIGHT)
+    const unsigned stored = line < font.height
                                 ? font.rows[static_cast<std::size_t>(character) * FONT_MAX_HEIGHT + static_cast<std::size_t>(line)]
                                 : 0U;
     unsigned ninth = 0;
@@ -97,14 +98,14 @@ unsigned glyph_dots(const VgaFont& font, std::uint8_t character, int line, int d
     return (stored << 1) | ninth;
 }
 
-// The glyph of `character` at (column, row), both from 0, in colour `ink` on `paper`; only the
-// paper while `hidden`.
+// The glyph of `character` at (column, row), both from 0, in a cell of `cell_height` lines, in
+// colour `ink` on `paper`; only the paper while `hidden`.
 template <class Pixels>
-void draw_glyph(const VgaFont& font, std::uint8_t character, int column, int row, int dots, std::uint8_t* out, std::size_t pitch,
-                const Pixels& pixels, int ink, int paper, bool hidden) {
-    std::uint8_t* top = out + static_cast<std::size_t>(row * PIXEL_CELL_HEIGHT) * pitch +
+void draw_glyph(const VgaFont& font, std::uint8_t character, int column, int row, int dots, int cell_height, std::uint8_t* out,
+                std::size_t pitch, const Pixels& pixels, int ink, int paper, bool hidden) {
+    std::uint8_t* top = out + static_cast<std::size_t>(row) * static_cast<std::size_t>(cell_height) * pitch +
                         static_cast<std::size_t>(column * dots * Pixels::BYTES);
-    for (int line = 0; line < PIXEL_CELL_HEIGHT; ++line) {
+    for (int line = 0; line < cell_height; ++line) {
         const unsigned line_dots = hidden ? 0U : glyph_dots(font, character, line, dots);
         pixels.put_line(top + static_cast<std::size_t>(line) * pitch, line_dots, dots, ink, paper);
     }
@@ -118,7 +119,8 @@ void draw_cell(const ScreenPicture& picture, int column, int row, int dots, std:
     const std::uint8_t attribute = cell[1];
     const int background = attribute_background(attribute, picture.bright_backgrounds);
     const bool hidden = !picture.bright_backgrounds && (attribute & ATTRIBUTE_BLINK_BIT) != 0 && !picture.blink_visible;
-    draw_glyph(*picture.font, cell[0], column, row, dots, out, pitch, pixels, attribute & 0x0F, background, hidden);
+    draw_glyph(*picture.font, cell[0], column, row, dots, picture.cell_height, out, pitch, pixels, attribute & 0x0F, background,
+               hidden);
 }
 
 // Every cell's glyph in the colours `colours` gives it, two a cell (foreground, background), in
@@ -128,11 +130,12 @@ void draw_cells_given(const std::uint8_t* cells, int rows, int dots, const VgaFo
                       std::size_t pitch, const Pixels& pixels, int columns) {
     dots = checked_dots(dots);
     const VgaFont& shown = font != nullptr ? *font : rom_font(dots);
+    const int cell_height = picture_cell_height(font);
     for (int row = 0; row < rows; ++row) {
         for (int column = 0; column < columns; ++column) {
             const std::size_t at = static_cast<std::size_t>(row) * static_cast<std::size_t>(columns) + static_cast<std::size_t>(column);
-            draw_glyph(shown, cells[at * CELL_BYTES], column, row, dots, out, pitch, pixels, static_cast<int>(colours[2 * at]),
-                       static_cast<int>(colours[2 * at + 1]), false);
+            draw_glyph(shown, cells[at * CELL_BYTES], column, row, dots, cell_height, out, pitch, pixels,
+                       static_cast<int>(colours[2 * at]), static_cast<int>(colours[2 * at + 1]), false);
         }
     }
 }
@@ -167,10 +170,10 @@ void draw_picture(const ScreenPicture& picture, int dots, std::uint8_t* out, std
     }
 }
 
-RgbImage blank_image(int rows, int dots, int columns) {
+RgbImage blank_image(int rows, int dots, int columns, int cell_height) {
     RgbImage image;
     image.width = text_pixel_width(dots, columns);
-    image.height = text_pixel_height(rows);
+    image.height = text_pixel_height(rows, cell_height);
     image.rgb.assign(static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * RGB_BYTES, 0);
     return image;
 }
@@ -190,9 +193,11 @@ AttributePalette attribute_palette(const DacTable& dac) {
 
 int text_pixel_width(int dots, int columns) { return columns * checked_dots(dots); }
 
-int text_pixel_height(int rows) { return rows * PIXEL_CELL_HEIGHT; }
+int text_pixel_height(int rows, int cell_height) { return rows * cell_height; }
 
-bool cursor_scan_lines(std::uint16_t shape, int& first, int& last) {
+int picture_cell_height(const VgaFont* font) { return font != nullptr ? std::clamp(font->height, 1, FONT_MAX_HEIGHT) : PIXEL_CELL_HEIGHT; }
+
+bool cursor_scan_lines(std::uint16_t shape, int& first, int& last, int cell_height) {
     const int start_register = shape >> 8;
     if ((start_register & CURSOR_OFF_BITS) != 0) {
         return false;
@@ -202,30 +207,30 @@ bool cursor_scan_lines(std::uint16_t shape, int& first, int& last) {
     if (start > end) {
         return false;
     }
-    if (end <= CGA_CURSOR_LAST_LINE) {
-        // An 8-line shape: the underline at the foot of the cell moves to the foot of the 16-line
-        // cell, one line above the last, as the VGA's own underline cursor (0D0Eh); other shapes
-        // cover the same part of the taller cell.
+    if (end <= CGA_CURSOR_LAST_LINE && cell_height > CGA_CURSOR_LAST_LINE + 1) {
+        // An 8-line shape: the underline at the foot of the cell moves to the foot of the taller
+        // cell, one line above the last, as the VGA's own underline cursor (0D0Eh of 16 lines);
+        // other shapes cover the same part of the taller cell.
         if (end >= CGA_CURSOR_LAST_LINE - 1 && end - start <= 1) {
-            start = PIXEL_CELL_HEIGHT - 3;
-            end = PIXEL_CELL_HEIGHT - 2;
+            start = cell_height - 3;
+            end = cell_height - 2;
         } else {
-            start *= 2;
-            end = end * 2 + 1;
+            start = start * cell_height / (CGA_CURSOR_LAST_LINE + 1);
+            end = (end + 1) * cell_height / (CGA_CURSOR_LAST_LINE + 1) - 1;
         }
     }
-    if (start >= PIXEL_CELL_HEIGHT) {
+    if (start >= cell_height) {
         return false;
     }
     first = start;
-    last = std::min(end, PIXEL_CELL_HEIGHT - 1);
+    last = std::min(end, cell_height - 1);
     return true;
 }
 
 void draw_display_frame(const DisplayFrame& frame, int dots, std::uint8_t* out, std::size_t pitch) {
     dots = checked_dots(dots);
     const ScreenPicture picture{frame.cells, SCREEN_ROWS, SCREEN_COLUMNS, frame.font != nullptr ? frame.font : &rom_font(dots),
-                                frame.bright_backgrounds, frame.blink_visible};
+                                frame.bright_backgrounds, frame.blink_visible, PIXEL_CELL_HEIGHT};
     const AttributePalette palette = attribute_palette(*frame.dac);
     const RgbPixels pixels{palette};
     draw_picture(picture, dots, out, pitch, pixels);
@@ -241,7 +246,7 @@ void draw_display_cells(const DisplayFrame& frame, int dots, std::uint8_t* out, 
         return;
     }
     const ScreenPicture picture{frame.cells, SCREEN_ROWS, SCREEN_COLUMNS, frame.font != nullptr ? frame.font : &rom_font(dots),
-                                frame.bright_backgrounds, frame.blink_visible};
+                                frame.bright_backgrounds, frame.blink_visible, PIXEL_CELL_HEIGHT};
     const AttributePalette palette = attribute_palette(*frame.dac);
     const RgbPixels pixels{palette};
     for (int column = first_column; column <= last_column; ++column) {
@@ -253,7 +258,7 @@ void draw_display_cells(const DisplayFrame& frame, int dots, std::uint8_t* out, 
 }
 
 RgbImage display_frame_image(const DisplayFrame& frame, int dots) {
-    RgbImage image = blank_image(SCREEN_ROWS, dots, SCREEN_COLUMNS);
+    RgbImage image = blank_image(SCREEN_ROWS, dots, SCREEN_COLUMNS, PIXEL_CELL_HEIGHT);
     draw_display_frame(frame, dots, image.rgb.data(), static_cast<std::size_t>(image.width) * RGB_BYTES);
     return image;
 }
@@ -261,8 +266,9 @@ RgbImage display_frame_image(const DisplayFrame& frame, int dots) {
 RgbImage page_image(const std::uint8_t* cells, int rows, bool bright_backgrounds, int dots, const VgaFont* font,
                     const DacTable* dac, int columns) {
     dots = checked_dots(dots);
-    RgbImage image = blank_image(rows, dots, columns);
-    const ScreenPicture picture{cells, rows, columns, font != nullptr ? font : &rom_font(dots), bright_backgrounds, true};
+    RgbImage image = blank_image(rows, dots, columns, picture_cell_height(font));
+    const ScreenPicture picture{cells, rows, columns, font != nullptr ? font : &rom_font(dots), bright_backgrounds, true,
+                                picture_cell_height(font)};
     const AttributePalette palette = attribute_palette(dac != nullptr ? *dac : POWER_ON_DAC);
     draw_picture(picture, dots, image.rgb.data(), static_cast<std::size_t>(image.width) * RGB_BYTES, RgbPixels{palette});
     return image;
@@ -271,7 +277,8 @@ RgbImage page_image(const std::uint8_t* cells, int rows, bool bright_backgrounds
 void draw_page_colours(const std::uint8_t* cells, int rows, bool bright_backgrounds, int dots, const VgaFont* font,
                        std::uint8_t* out, std::size_t pitch, int columns) {
     dots = checked_dots(dots);
-    const ScreenPicture picture{cells, rows, columns, font != nullptr ? font : &rom_font(dots), bright_backgrounds, true};
+    const ScreenPicture picture{cells, rows, columns, font != nullptr ? font : &rom_font(dots), bright_backgrounds, true,
+                                picture_cell_height(font)};
     draw_picture(picture, dots, out, pitch, ColourPixels{});
 }
 

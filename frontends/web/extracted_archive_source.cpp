@@ -72,6 +72,7 @@ private:
 
 struct Member {
     std::string name;
+    std::string path;  // where it is in the archive
     int entry = 0;  // the JavaScript side's index of the member's entry
     std::uint64_t size = 0;
 };
@@ -105,7 +106,7 @@ public:
         std::vector<PackFile> files;
         files.reserve(members_.size());
         for (std::size_t i = 0; i < members_.size(); ++i) {
-            files.push_back({members_[i].name, i});
+            files.push_back({members_[i].name, i, members_[i].path});
         }
         return files;
     }
@@ -194,7 +195,8 @@ ArchiveOpening open_archive_source(const std::string& path, const ArchiveLimits&
         case ENTRY_SPECIAL: ++left_out.special; continue;
         default: break;
         }
-        Member member{member_base_name(taken_text(web_archive_entry_path(handle, entry))), entry,
+        const std::string entry_path = taken_text(web_archive_entry_path(handle, entry));
+        Member member{member_base_name(entry_path), kept_member_path(entry_path), entry,
                       static_cast<std::uint64_t>(web_archive_entry_size(handle, entry))};
         if (member.name.empty()) {
             ++left_out.nameless;

@@ -65,8 +65,8 @@ add_executable(packview_render app/web_render.cpp)
 target_link_libraries(packview_render PRIVATE packview_app)
 set_target_properties(packview_render PROPERTIES OUTPUT_NAME packview-render SUFFIX .js)
 target_link_options(packview_render PRIVATE -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=web -sMODULARIZE=1
-  -sEXPORT_NAME=createPackviewRender -sFILESYSTEM=0 -sEXPORTED_RUNTIME_METHODS=stringToUTF8,lengthBytesUTF8
-  -sEXPORTED_FUNCTIONS=_malloc,_free,_packview_render)
+  -sEXPORT_NAME=createPackviewRender -sFILESYSTEM=0 -sEXPORTED_RUNTIME_METHODS=stringToUTF8,lengthBytesUTF8,UTF8ToString
+  -sEXPORTED_FUNCTIONS=_malloc,_free,_packview_render,_packview_render_gif)
 
 # The page, beside them.
 file(GLOB PACKVIEW_SAMPLE_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/samples/*.LIT)

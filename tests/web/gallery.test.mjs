@@ -1,7 +1,7 @@
 // The page as a visitor of an art gallery uses it, in the system's Chromium: the file viewed is in
 // the address (Back, Forward, a reload, a shared link), the pack's files are listed beside the
-// canvas with their SAUCE records and open from there, the picture downloads as --render draws
-// it, the keyboard reaches every control and the status region says where the program stands, a
+// canvas with their SAUCE records and open from there, the picture and the playback download as
+// --render draws them, the keyboard reaches every control and the status region says where the program stands, a
 // phone's taps and swipes drive the menu and the viewer, and the page asks for nothing outside its
 // own site.
 import assert from 'node:assert/strict';
@@ -83,7 +83,8 @@ test('the list beside the canvas: every file with its SAUCE record, opened from 
     assert.equal(await page.locator('#files button[aria-current]').count(), 1);
     assert.match(await page.locator('#files button[aria-current]').textContent(), /^LONGSCRL\.LIT/);
     const record = await page.locator('#record dt').evaluateAll((terms) => Object.fromEntries(terms.map((term) => [term.textContent, term.nextElementSibling.textContent])));
-    assert.deepEqual(record, { Name: 'LONGSCRL.LIT', Kind: 'ANSI text', Size: '25441 bytes',
+    // A member in a folder is named by its path in the pack.
+    assert.deepEqual(record, { Name: pack === 'zip' ? 'art/LONGSCRL.LIT' : 'LONGSCRL.LIT', Kind: 'ANSI text', Size: '25441 bytes',
       Title: 'The long scroll (400 lines)', Author: 'packview crew', Group: 'packview crew', Date: '2026-12-31' }, pack);
     // Download PNG: the picture --render draws.
     const drawn = join(folder, `${pack}.png`);
@@ -93,6 +94,16 @@ test('the list beside the canvas: every file with its SAUCE record, opened from 
     assert.equal(download.suggestedFilename(), 'LONGSCRL.LIT.png');
     const got = readFileSync(await download.path());
     assert.equal(await differingPictures(page, got, readFileSync(drawn)), 0, `${pack}: the downloaded picture`);
+    // Download GIF: the very bytes of --render --to gif.
+    const played = join(folder, `${pack}.gif`);
+    const animated = spawnSync(NATIVE[0], ['--render', join(SAMPLES, 'LONGSCRL.LIT'), '--to', 'gif', '-o', played]);
+    assert.equal(animated.status, 0, String(animated.stderr));
+    const [gifDownload] = await Promise.all([page.waitForEvent('download'), page.locator('#download-gif').click()]);
+    assert.equal(gifDownload.suggestedFilename(), 'LONGSCRL.LIT.gif');
+    const gif = readFileSync(await gifDownload.path());
+    const native = readFileSync(played);
+    assert.ok(gif.equals(native), `${pack}: the downloaded GIF (${gif.length} bytes) is the native one (${native.length} bytes)`);
+    assert.match(await page.locator('#status').textContent(), /^LONGSCRL\.LIT\.gif: the playback of LONGSCRL\.LIT$/);
   }
   assert.deepEqual(errors.filter(({ from }) => !from.endsWith('/libarchive/worker-bundle.js')), []);
 });
@@ -104,11 +115,11 @@ test('the keyboard: Tab reaches the buttons and the list and leaves the canvas, 
   // From the top of the page, Tab goes through the controls in order.
   await page.locator('h1').click();
   const reached = [];
-  for (let i = 0; i < 8; i++) {
+  for (let i = 0; i < 9; i++) {
     await page.keyboard.press('Tab');
     reached.push(await page.evaluate(() => document.activeElement.id || document.activeElement.textContent.trim().split(' ')[0]));
   }
-  assert.deepEqual(reached, ['open-files', 'open-folder', 'play', 'download', 'show-keys', 'screen', 'CURSOR.LIT', 'ICECOLOR.LIT']);
+  assert.deepEqual(reached, ['open-files', 'open-folder', 'play', 'download', 'download-gif', 'show-keys', 'screen', 'CURSOR.LIT', 'ICECOLOR.LIT']);
   // Tab from the canvas goes on to the list; the program does not take it.
   await page.locator('canvas').focus();
   await page.keyboard.press('Tab');
@@ -153,7 +164,7 @@ test('a phone: a tap moves to a menu row, a second tap opens it, a swipe scrolls
   const cdp = await context.newCDPSession(page);
   await settle(page);
   await goOn(page);
-  for (const button of ['#back', '#play', '#download']) {
+  for (const button of ['#back', '#play', '#download', '#download-gif']) {
     const box = await page.locator(button).boundingBox();
     assert.ok(box && box.y >= 0 && box.y + box.height <= 844 && box.x + box.width <= 390, `${button} at ${JSON.stringify(box)}`);
   }
