@@ -10,11 +10,8 @@ namespace {
 // A poll's wait ends RETRACE_LEAD_US before the next retrace.
 constexpr std::uint64_t IDLE_MARGIN_US = RETRACE_LEAD_US;
 
-// The longest wait of a quiet poll (a second), and the display's blink phases in frames: the
-// cursor's 8 on and 8 off, blinking characters' 16 and 16 (Machine::current_display_frame).
+// The longest wait of a quiet poll: a second.
 constexpr std::uint64_t QUIET_WAIT_MAX_US = 1'000'000;
-constexpr std::uint64_t CURSOR_BLINK_FRAMES = 8;
-constexpr std::uint64_t TEXT_BLINK_FRAMES = 16;
 constexpr std::uint8_t BLINK_BIT = 0x80;
 
 // The next moment a poll may wait for: just before the next retrace begins, so that a program
@@ -95,7 +92,7 @@ std::uint64_t Machine::quiet_wait_end(std::uint64_t deadline) const {
         blinking = blinking || (video_text[at] & BLINK_BIT) != 0;
     }
     if (blinking) {
-        end = std::min(end, retrace_start_us((frame / TEXT_BLINK_FRAMES + 1) * TEXT_BLINK_FRAMES));
+        end = std::min(end, retrace_start_us((frame / CHARACTER_BLINK_FRAMES + 1) * CHARACTER_BLINK_FRAMES));
     }
     return std::max(deadline, end > IDLE_MARGIN_US ? end - IDLE_MARGIN_US - 1 : end);
 }
