@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "app/standard_streams.h"
 #include "core/art.h"
 #include "app/render_animation.h"
+#include "core/art_colours.h"
 #include "core/art_playback.h"
 #include "frontends/terminal/terminal_host.h"
 #include "frontends/terminal/text_rows.h"
@@ -134,13 +136,17 @@ std::string cut_short_note() {
 
 // `rows` rows of `cells`, shown with the art's look, in the format the command line asks for;
 // nothing with reason set when the picture cannot be made. The art's whole page (`page`) is
-// pictured in its own colours, which may be more than the VGA's 16.
+// pictured in its own colours, which may be more than the VGA's 16, and so are other cells whose
+// `colours` (two a cell, resolved) are given; raw cells keep the attributes' nearest 16.
 std::optional<std::string> encode_cells(const CommandLine& line, const Art& art, const std::uint8_t* cells, int columns, int rows,
-                                        bool page, std::string& reason) {
+                                        bool page, std::span<const Rgb24> colours, std::string& reason) {
     const std::size_t row_bytes = static_cast<std::size_t>(columns) * CELL_BYTES;
+    if (page) {
+        colours = art.cell_colours;
+    }
     if (line.render_format == RENDER_FORMAT_PNG) {
         std::optional<std::string> png =
-            page ? art_png(art, picture_shape(line, art), reason) : cells_png(art, cells, rows, picture_shape(line, art), reason);
+            page ? art_png(art, picture_shape(line, art), reason) : cells_png(art, cells, rows, colours, picture_shape(line, art), reason);
         if (!png) {
             reason = "cannot be drawn as PNG: " + reason;
         }
@@ -149,8 +155,8 @@ std::optional<std::string> encode_cells(const CommandLine& line, const Art& art,
     if (line.render_format == "utf8") {
         const ColourMode mode = render_colour_mode(line.color);
         const int code_page = art.font_choice.code_page;
-        if (page && !art.cell_colours.empty()) {
-            return encode_text_rows_in_colours(cells, rows, art.cell_colours.data(), mode, columns, code_page);
+        if (!colours.empty()) {
+            return encode_text_rows_in_colours(cells, rows, colours.data(), mode, columns, code_page);
         }
         const DacTable dac = art_dac(art);
         std::string text;
@@ -165,7 +171,7 @@ std::optional<std::string> encode_cells(const CommandLine& line, const Art& art,
 
 // The output of a drawn file: its page's rows 1..height.
 std::optional<std::string> encode_drawn(const CommandLine& line, const Art& art, std::string& reason) {
-    return encode_cells(line, art, art.page.row(1), art.page.columns(), art.drawn_height, true, reason);
+    return encode_cells(line, art, art.page.row(1), art.page.columns(), art.drawn_height, true, {}, reason);
 }
 
 // --at: the 80x25 screen of the file's playback at that moment, or at its end.
@@ -180,7 +186,11 @@ std::optional<std::string> render_playback(const CommandLine& line, ByteSource& 
     if (refused_as_empty(playback.art(), reason)) {
         return std::nullopt;
     }
-    return encode_cells(line, playback.art(), playback.screen().row(1), SCREEN_COLUMNS, SCREEN_ROWS, false, reason);
+    const std::uint8_t* cells = playback.screen().row(1);
+    const std::vector<Rgb24> colours = playback.screen_colours().empty()
+                                           ? std::vector<Rgb24>()
+                                           : resolved_cell_colours(playback.art(), cells, playback.screen_colours());
+    return encode_cells(line, playback.art(), cells, SCREEN_COLUMNS, SCREEN_ROWS, false, colours, reason);
 }
 
 // --to gif: the file's playback as an animation at the command line's speed.

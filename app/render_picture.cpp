@@ -34,17 +34,18 @@ bool number_colours(std::span<const std::uint32_t> colours, std::vector<PngColou
     return true;
 }
 
-// Art of 24-bit colours with each cell in its own colours: an indexed PNG of the art's colours
-// when they are at most 256, else RGB.
-std::optional<std::string> true_colour_png(const Art& art, int rows, const PictureShape& shape, const VgaFont* font, std::string& error) {
+// Cells of 24-bit colours (`colours`, two a cell), each in its own colours: an indexed PNG of
+// their colours when they are at most 256, else RGB.
+std::optional<std::string> true_colour_png(const std::uint8_t* cells, int columns, int rows, const std::uint32_t* colours_from,
+                                           const PictureShape& shape, const VgaFont* font, std::string& error) {
     const int font_width = shape.dots;
-    const int columns = art.page.columns();
     const int width = text_pixel_width(font_width, columns);
     const int cell_height = picture_cell_height(font);
     const std::size_t band_pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(text_pixel_height(PNG_BAND_ROWS, cell_height));
     // Two colours a cell, from the first cell of text row `row` (from 0) on.
     const auto colours_at = [columns](int row) { return static_cast<std::size_t>(row) * static_cast<std::size_t>(columns) * 2; };
-    const std::span<const std::uint32_t> colours(art.cell_colours.data(), colours_at(rows));
+    const auto cells_at = [columns](int row) { return static_cast<std::size_t>(row) * static_cast<std::size_t>(columns) * CELL_BYTES; };
+    const std::span<const std::uint32_t> colours(colours_from, colours_at(rows));
     std::vector<PngColour> palette;
     std::vector<std::uint8_t> numbers;
     if (number_colours(colours, palette, numbers)) {
@@ -52,8 +53,8 @@ std::optional<std::string> true_colour_png(const Art& art, int rows, const Pictu
         std::vector<std::uint8_t> band(band_pixels);
         for (int row = 0; row < rows; row += PNG_BAND_ROWS) {
             const int count = std::min(PNG_BAND_ROWS, rows - row);
-            draw_cells_in_colours(art.page.row(row + 1), count, font_width, font, numbers.data() + colours_at(row),
-                                  band.data(), static_cast<std::size_t>(width), columns);
+            draw_cells_in_colours(cells + cells_at(row), count, font_width, font, numbers.data() + colours_at(row), band.data(),
+                                  static_cast<std::size_t>(width), columns);
             if (!png.write_rows(band.data(), text_pixel_height(count, cell_height))) {
                 break;
             }
@@ -64,8 +65,8 @@ std::optional<std::string> true_colour_png(const Art& art, int rows, const Pictu
     std::vector<std::uint8_t> band(band_pixels * RGB_BYTES);
     for (int row = 0; row < rows; row += PNG_BAND_ROWS) {
         const int count = std::min(PNG_BAND_ROWS, rows - row);
-        draw_cells_in_rgb(art.page.row(row + 1), count, font_width, font, colours.data() + colours_at(row),
-                          band.data(), static_cast<std::size_t>(width) * RGB_BYTES, columns);
+        draw_cells_in_rgb(cells + cells_at(row), count, font_width, font, colours.data() + colours_at(row), band.data(),
+                          static_cast<std::size_t>(width) * RGB_BYTES, columns);
         if (!png.write_rows(band.data(), text_pixel_height(count, cell_height))) {
             break;
         }
@@ -127,7 +128,8 @@ PictureShape art_picture_shape(const Art& art, int dots, AspectChoice aspect, in
 std::optional<std::string> art_png(const Art& art, const PictureShape& shape, std::string& error) {
     const std::optional<VgaFont> font = art_font(art);
     if (!art.cell_colours.empty()) {
-        return true_colour_png(art, art.drawn_height, shape, font ? &*font : nullptr, error);
+        return true_colour_png(art.page.row(1), art.page.columns(), art.drawn_height, art.cell_colours.data(), shape,
+                               font ? &*font : nullptr, error);
     }
     const DacTable dac = art_dac(art);
     return page_png(art.page.row(1), art.page.columns(), art.drawn_height, renders_bright_backgrounds(art), shape, font ? &*font : nullptr,
@@ -156,8 +158,12 @@ RgbImage art_image(const Art& art, int font_width) {
     return image;
 }
 
-std::optional<std::string> cells_png(const Art& art, const std::uint8_t* cells, int rows, const PictureShape& shape, std::string& error) {
-    const DacTable dac = art_dac(art);
+std::optional<std::string> cells_png(const Art& art, const std::uint8_t* cells, int rows, std::span<const std::uint32_t> colours,
+                                     const PictureShape& shape, std::string& error) {
     const std::optional<VgaFont> font = art_font(art);
+    if (!colours.empty()) {
+        return true_colour_png(cells, SCREEN_COLUMNS, rows, colours.data(), shape, font ? &*font : nullptr, error);
+    }
+    const DacTable dac = art_dac(art);
     return page_png(cells, SCREEN_COLUMNS, rows, renders_bright_backgrounds(art), shape, font ? &*font : nullptr, dac, error);
 }

@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -37,6 +38,7 @@ std::optional<std::string> art_png(const Art& art, const PictureShape& shape, st
 std::optional<std::string> art_png(const Art& art, int font_width, std::string& error);
 // The same picture as RGB pixels in memory (for a page's canvas, where no PNG is written).
 RgbImage art_image(const Art& art, int font_width);
-// `rows` rows of 80 cells so, in the art's font and the colours its attributes show (a
-// playback's screen, say, which the emulated VGA shows in 16 colours).
-std::optional<std::string> cells_png(const Art& art, const std::uint8_t* cells, int rows, const PictureShape& shape, std::string& error);
+// `rows` rows of 80 cells so (a playback's screen), in the art's font: each in its own colours
+// where `colours` gives them (two a cell, every one resolved), else in those its attribute shows.
+std::optional<std::string> cells_png(const Art& art, const std::uint8_t* cells, int rows, std::span<const std::uint32_t> colours,
+                                     const PictureShape& shape, std::string& error);

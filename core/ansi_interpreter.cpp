@@ -292,6 +292,17 @@ void colour_cells(AnsiRenderer& r, const std::uint8_t* first_cell, int count) {
     }
 }
 
+// The screen's colours past the sixteen: from the first code that sets one, the screen keeps
+// each cell's colours, and the writer writes in the renderer's.
+void colour_screen(AnsiRenderer& r) {
+    if (r.screen.colours == nullptr) {
+        r.cell_colours.assign(SCREEN_CELLS * 2, ATTRIBUTE_COLOUR);
+        r.screen.colours = r.cell_colours.data();
+    }
+    r.screen.ink = r.foreground;
+    r.screen.paper = r.background;
+}
+
 // The parser's events, applied to the page and the cursor.
 struct PageWriterEvents {
     CursorWriter& w;
@@ -523,6 +534,9 @@ struct ScreenWriterEvents {
         switch (final_byte) {
         case 'm':
             colour_sequence(r, parsed, s.attribute);
+            if (r.colours_set) {
+                colour_screen(r);
+            }
             break;
         case 'A':
             screen_cursor_up(s, n);

@@ -28,9 +28,10 @@ struct AnsiRenderer {
     std::uint64_t position = 0;
     bool block_ended = false;
     // The colour a colour code past the sixteen set (ATTRIBUTE_COLOUR where the attribute's
-    // colour stands), and, in page mode once a file has set one, each cell's foreground and
-    // background so (two a cell, row after row, as the page's cells lie); empty until then. The
-    // attribute holds the nearest of the sixteen, for the screen and for raw cells.
+    // colour stands), and, once a file has set one, each cell's foreground and background so (two
+    // a cell, row after row, as the page's or the screen's cells lie); empty until then. The
+    // attribute holds the nearest of the sixteen power-on colours, for a display of 16 colours
+    // (the emulated VGA of a playback) and for raw cells.
     Rgb24 foreground = ATTRIBUTE_COLOUR;
     Rgb24 background = ATTRIBUTE_COLOUR;
     std::vector<Rgb24> cell_colours;

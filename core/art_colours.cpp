@@ -48,7 +48,10 @@ std::vector<ColourCount> count_colours(const Art& art, int rows) {
 
 }  // namespace
 
-void resolve_attribute_colours(Art& art) {
+namespace {
+
+// The 16 attribute colours as a picture shows them: the power-on colours, with the file's palette.
+std::array<Rgb24, ATTRIBUTE_COLOURS> attribute_colours(const Art& art) {
     std::array<Rgb24, ATTRIBUTE_COLOURS> colour{};
     for (int k = 0; k < ATTRIBUTE_COLOURS; ++k) {
         colour[static_cast<std::size_t>(k)] = power_on_text_colour(k);
@@ -62,20 +65,35 @@ void resolve_attribute_colours(Art& art) {
             }
         }
     }
+    return colour;
+}
+
+// The colours of `count` cells (two a cell) that their attributes give, resolved so.
+void resolve_cells(const Art& art, const std::uint8_t* cells, Rgb24* colours, std::size_t count) {
+    const std::array<Rgb24, ATTRIBUTE_COLOURS> colour = attribute_colours(art);
     const bool bright = renders_bright_backgrounds(art);
-    const int rows = colour_rows(art);
-    for (int row = 1; row <= rows; ++row) {
-        for (int column = 1; column <= art.page.columns(); ++column) {
-            const std::size_t at = colours_at(art, row, column);
-            const std::uint8_t attribute = art.page.cell(row, column)[1];
-            if (art.cell_colours[at] == ATTRIBUTE_COLOUR) {
-                art.cell_colours[at] = colour[attribute & 0x0F];
-            }
-            if (art.cell_colours[at + 1] == ATTRIBUTE_COLOUR) {
-                art.cell_colours[at + 1] = colour[static_cast<std::size_t>(attribute_background(attribute, bright))];
-            }
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint8_t attribute = cells[i * CELL_BYTES + 1];
+        if (colours[2 * i] == ATTRIBUTE_COLOUR) {
+            colours[2 * i] = colour[attribute & 0x0F];
+        }
+        if (colours[2 * i + 1] == ATTRIBUTE_COLOUR) {
+            colours[2 * i + 1] = colour[static_cast<std::size_t>(attribute_background(attribute, bright))];
         }
     }
+}
+
+}  // namespace
+
+void resolve_attribute_colours(Art& art) {
+    const std::size_t cells = static_cast<std::size_t>(colour_rows(art)) * static_cast<std::size_t>(art.page.columns());
+    resolve_cells(art, art.page.row(1), art.cell_colours.data(), cells);
+}
+
+std::vector<Rgb24> resolved_cell_colours(const Art& art, const std::uint8_t* cells, std::span<const Rgb24> colours) {
+    std::vector<Rgb24> resolved(colours.begin(), colours.end());
+    resolve_cells(art, cells, resolved.data(), resolved.size() / 2);
+    return resolved;
 }
 
 void show_in_text_colours(Art& art) {

@@ -117,12 +117,29 @@ void ArtPlayback::show_cells_to(std::uint64_t position) {
     const std::uint64_t bottom = shown >= cells ? height : full_rows + 1;
     const std::uint64_t top = bottom > SCREEN_ROWS ? bottom - SCREEN_ROWS + 1 : 1;
     screen_.clear();
+    if (!art_.cell_colours.empty()) {
+        screen_colours_.assign(SCREEN_CELLS * 2, ATTRIBUTE_COLOUR);
+    }
     for (std::uint64_t row = top; row <= bottom; ++row) {
         std::uint8_t* to = screen_.row(static_cast<int>(row - top + 1));
         const std::uint8_t* from = art_.page.row(static_cast<int>(row));
-        std::memcpy(to, from, row <= full_rows ? ROW_BYTES : partial * CELL_BYTES);
+        const std::size_t cells_shown = row <= full_rows ? SCREEN_COLUMNS : partial;
+        std::memcpy(to, from, cells_shown * CELL_BYTES);
+        const std::size_t from_colour_end = (row - 1) * static_cast<std::size_t>(art_.page.columns()) * 2 + cells_shown * 2;
+        if (!art_.cell_colours.empty() && from_colour_end <= art_.cell_colours.size()) {
+            const std::size_t from_colour = (row - 1) * static_cast<std::size_t>(art_.page.columns()) * 2;
+            std::copy_n(art_.cell_colours.begin() + static_cast<std::ptrdiff_t>(from_colour), cells_shown * 2,
+                        screen_colours_.begin() + static_cast<std::ptrdiff_t>((row - top) * SCREEN_COLUMNS * 2));
+        }
     }
     cursor_row_ = static_cast<int>(bottom - top + 1);
     // The cell drawn next, or the last column where that lies past it (or all have come).
     cursor_column_ = shown >= cells ? SCREEN_COLUMNS : static_cast<int>(std::min<std::size_t>(partial + 1, SCREEN_COLUMNS));
+}
+
+std::span<const Rgb24> ArtPlayback::screen_colours() const {
+    if (text_) {
+        return renderer_->screen.colours != nullptr ? std::span<const Rgb24>(renderer_->cell_colours) : std::span<const Rgb24>();
+    }
+    return screen_colours_;
 }

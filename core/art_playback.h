@@ -13,7 +13,9 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string_view>
+#include <vector>
 
 #include "core/ansi_interpreter.h"
 #include "core/art.h"
@@ -54,6 +56,11 @@ public:
 
     // The 80x25 screen as it stands.
     const CellPage& screen() const { return screen_; }
+    // Where the screen's cells have colours of their own (colours past the sixteen, TundraDraw's
+    // 24-bit cells): two a cell, foreground and background, as the screen's cells lie, and
+    // ATTRIBUTE_COLOUR where the attribute's colour stands; empty where every cell's colours are
+    // its attribute's. The attributes hold the nearest of 16 colours, for a 16-colour display.
+    std::span<const Rgb24> screen_colours() const;
     // Where the cursor stands on it (from 1).
     int cursor_column() const { return cursor_column_; }
     int cursor_row() const { return cursor_row_; }
@@ -74,6 +81,7 @@ private:
     std::uint64_t length_ = 0;
     std::uint64_t position_ = 0;
     CellPage screen_{SCREEN_ROWS};
+    std::vector<Rgb24> screen_colours_;  // stored cells' own colours, as screen_colours()
     std::unique_ptr<AnsiRenderer> renderer_;  // large (the parser's memo): kept off the stack
     int cursor_column_ = 1;
     int cursor_row_ = 1;

@@ -7,9 +7,31 @@ namespace {
 
 constexpr int TAB_WIDTH = 8;
 
+// The own colours of `count` cells from `cell` on take the colours written with. (A cell's two
+// colours lie where its two bytes do: the same offset into the colours.)
+void colour_cells(ScreenWriter& s, const std::uint8_t* cell, int count) {
+    if (s.colours == nullptr || count <= 0) {
+        return;
+    }
+    Rgb24* colour = s.colours + (cell - s.cells);
+    for (int i = 0; i < count; ++i, colour += 2) {
+        colour[0] = s.ink;
+        colour[1] = s.paper;
+    }
+}
+
+// `count` cells from `from` moved to `to`, with their own colours.
+void move_cells(ScreenWriter& s, std::uint8_t* to, const std::uint8_t* from, int count) {
+    std::memmove(to, from, static_cast<std::size_t>(count) * CELL_BYTES);
+    if (s.colours != nullptr) {
+        std::memmove(s.colours + (to - s.cells), s.colours + (from - s.cells), static_cast<std::size_t>(count) * 2 * sizeof(Rgb24));
+    }
+}
+
 // Cells [from, to] of a row (columns from 1) blank in the attribute.
 void blank_cells(ScreenWriter& s, int row, int from, int to) {
     std::uint8_t* cell = screen_cell(s, from, row);
+    colour_cells(s, cell, to - from + 1);
     for (int column = from; column <= to; ++column, cell += CELL_BYTES) {
         cell[0] = BLANK_CHARACTER;
         cell[1] = s.attribute;
@@ -27,17 +49,17 @@ void scroll_rect(ScreenWriter& s, int top, int bottom, int left, int right, int 
     if (shift == 0) {
         return;
     }
-    const std::size_t width_bytes = static_cast<std::size_t>(right - left + 1) * CELL_BYTES;
+    const int width = right - left + 1;
     if (count > 0) {
         for (int row = top; row + shift <= bottom; ++row) {
-            std::memcpy(screen_cell(s, left, row), screen_cell(s, left, row + shift), width_bytes);
+            move_cells(s, screen_cell(s, left, row), screen_cell(s, left, row + shift), width);
         }
         for (int row = bottom - shift + 1; row <= bottom; ++row) {
             blank_cells(s, row, left, right);
         }
     } else {
         for (int row = bottom; row - shift >= top; --row) {
-            std::memcpy(screen_cell(s, left, row), screen_cell(s, left, row - shift), width_bytes);
+            move_cells(s, screen_cell(s, left, row), screen_cell(s, left, row - shift), width);
         }
         for (int row = top; row < top + shift; ++row) {
             blank_cells(s, row, left, right);
@@ -74,12 +96,15 @@ void begin_screen(ScreenWriter& s, CellPage& screen) {
 
 void reset_screen(ScreenWriter& s) {
     std::uint8_t* cells = s.cells;
+    Rgb24* colours = s.colours;
     const std::uint32_t scrolled = s.rows_scrolled;
     s = ScreenWriter{};
     s.cells = cells;
+    s.colours = colours;
     s.rows_scrolled = scrolled;
     default_tab_stops(s);
     blank_rows(s.cells, SCREEN_ROWS);
+    colour_cells(s, s.cells, static_cast<int>(SCREEN_CELLS));
 }
 
 void put_screen_characters(ScreenWriter& s, const std::uint8_t* text, std::size_t count) {
@@ -97,12 +122,13 @@ void put_screen_characters(ScreenWriter& s, const std::uint8_t* text, std::size_
         if (s.insert) {
             // The cells from the cursor to the edge move right by the run, those past it are lost.
             const int kept = room - taken;
-            std::memmove(cell + static_cast<std::size_t>(taken) * CELL_BYTES, cell, static_cast<std::size_t>(kept) * CELL_BYTES);
+            move_cells(s, cell + static_cast<std::size_t>(taken) * CELL_BYTES, cell, kept);
         }
         for (int i = 0; i < taken; ++i) {
             cell[2 * i] = text[i];
             cell[2 * i + 1] = s.attribute;
         }
+        colour_cells(s, cell, taken);
         text += taken;
         if (s.column + taken <= edge) {
             s.column = static_cast<std::uint16_t>(s.column + taken);
@@ -116,6 +142,7 @@ void put_screen_characters(ScreenWriter& s, const std::uint8_t* text, std::size_
                 cell = screen_cell(s, s.column, s.row);
                 cell[0] = end[-1];
                 cell[1] = s.attribute;
+                colour_cells(s, cell, 1);
                 text = end;
             }
         }
@@ -263,7 +290,7 @@ void insert_screen_characters(ScreenWriter& s, int count) {
     const int room = s.right - s.column + 1;
     const int shift = std::min(count, room);
     std::uint8_t* cell = screen_cell(s, s.column, s.row);
-    std::memmove(cell + static_cast<std::size_t>(shift) * CELL_BYTES, cell, static_cast<std::size_t>(room - shift) * CELL_BYTES);
+    move_cells(s, cell + static_cast<std::size_t>(shift) * CELL_BYTES, cell, room - shift);
     blank_cells(s, s.row, s.column, s.column + shift - 1);
 }
 
@@ -274,7 +301,7 @@ void delete_screen_characters(ScreenWriter& s, int count) {
     const int room = s.right - s.column + 1;
     const int shift = std::min(count, room);
     std::uint8_t* cell = screen_cell(s, s.column, s.row);
-    std::memmove(cell, cell + static_cast<std::size_t>(shift) * CELL_BYTES, static_cast<std::size_t>(room - shift) * CELL_BYTES);
+    move_cells(s, cell, cell + static_cast<std::size_t>(shift) * CELL_BYTES, room - shift);
     blank_cells(s, s.row, s.right - shift + 1, s.right);
 }
 

@@ -9,6 +9,7 @@
 
 #include "core/cell_page.h"
 #include "core/screen_cell.h"
+#include "core/text_colours.h"
 
 struct ScreenCursor {
     std::uint16_t column = 1;
@@ -39,6 +40,12 @@ struct ScreenWriter {
     bool has_last_character = false;
     // Rows that scrolled off the screen's top.
     std::uint32_t rows_scrolled = 0;
+    // Where a file sets colours past the sixteen: each cell's own foreground and background (two
+    // a cell, lying as the cells do; ATTRIBUTE_COLOUR where the attribute's colour stands), kept
+    // with the cells as they are written, blanked and moved, and the colours written with.
+    Rgb24* colours = nullptr;
+    Rgb24 ink = ATTRIBUTE_COLOUR;
+    Rgb24 paper = ATTRIBUTE_COLOUR;
 };
 
 // Blanks the screen (SCREEN_ROWS rows of `screen`) in 07h and puts every setting as a terminal
