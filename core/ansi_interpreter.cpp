@@ -5,6 +5,10 @@
 #include <cstring>
 #include <optional>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "core/art_reader.h"
 #include "core/pc_colours.h"
 #include "core/screen_cell.h"
@@ -308,6 +312,53 @@ struct PageWriterEvents {
     CursorWriter& w;
     AnsiRenderer& r;
 
+    // A run of text: sixteen bytes at a time where they and their cells lie in the stretch and
+    // the row, each sixteen looked at once for the run's end and drawn, the cells past the end
+    // kept; the rest of the run (its end near the row's, or a control byte drawn as a glyph) as
+    // any run is drawn.
+    const std::uint8_t* text(const std::uint8_t* p, const std::uint8_t* end) {
+#if defined(__SSE2__)
+        if (r.cell_colours.empty()) {
+            const unsigned columns = w.columns;
+            unsigned column = w.column;
+            const __m128i attributes = _mm_set1_epi8(static_cast<char>(w.attribute));
+            while (end - p >= 16 && column + 15 <= columns) {
+                const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+                const unsigned below = ansi_parse::bytes_below_space(bytes);
+                note_drawn_row(w);  // before the stores, which may alias the writer
+                std::uint8_t* cell = w.row_cells + (column - 1) * CELL_BYTES;
+                if (below == 0) {
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(cell), _mm_unpacklo_epi8(bytes, attributes));
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(cell + 16), _mm_unpackhi_epi8(bytes, attributes));
+                    p += 16;
+                    column += 16;
+                    if (column > columns) {
+                        wrap_cursor(w);
+                        column = 1;
+                    }
+                    continue;
+                }
+                const auto count = static_cast<unsigned>(__builtin_ctz(below));
+                cursor_detail::store_leading_cells(cell, bytes, attributes, count);
+                p += count;
+                column += count;  // no wrap: the row had room for sixteen
+                if (ansi_parse::BYTE_CLASS[*p] != ansi_parse::ByteClass::text) {
+                    w.column = static_cast<std::uint16_t>(column);
+                    return p;
+                }
+                break;  // a control byte drawn as a glyph
+            }
+            w.column = static_cast<std::uint16_t>(column);
+            if (p == end || ansi_parse::BYTE_CLASS[*p] != ansi_parse::ByteClass::text) {
+                return p;
+            }
+        }
+#endif
+        const std::uint8_t* run_end = ansi_parse::text_run_end<PageWriterEvents>(p + 1, end);
+        print(p, static_cast<std::size_t>(run_end - p));
+        return run_end;
+    }
+
     void print(const std::uint8_t* p, std::size_t length) {
         if (!r.cell_colours.empty()) {
             for (std::size_t k = 0; k < length; ++k) {
@@ -359,15 +410,15 @@ struct PageWriterEvents {
     // applied here, in the parser's loop; every other sequence goes to the dispatch. Once a file
     // has set a colour past the sixteen, each colour code may change those too: none is taken
     // from the memo.
-    [[gnu::always_inline]] void sequence(const AnsiParser& parsed, std::uint8_t final_byte) {
-        if (final_byte == 'm' && parsed.found != nullptr && parsed.found->effect != 0 && !r.colours_set) {
-            w.attribute = with_memoised_effect(w.attribute, parsed.found->effect);
-            return;
+    [[gnu::always_inline]] bool memoised(const SequenceMemo& slot, std::uint8_t final_byte) {
+        if (final_byte != 'm' || slot.effect == 0 || r.colours_set) {
+            return false;
         }
-        other_sequence(parsed, final_byte);
+        w.attribute = with_memoised_effect(w.attribute, slot.effect);
+        return true;
     }
 
-    [[gnu::noinline]] void other_sequence(const AnsiParser& parsed, std::uint8_t final_byte) {
+    [[gnu::noinline]] void sequence(const AnsiParser& parsed, std::uint8_t final_byte) {
         if (final_byte == 'm') {
             colour_sequence(r, parsed, w.attribute);
             if (r.foreground != ATTRIBUTE_COLOUR || r.background != ATTRIBUTE_COLOUR) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <memory>
 #include <utility>
 
 #include "core/ansi_interpreter.h"
@@ -34,7 +35,9 @@ struct StreamTail {
 }  // namespace
 
 void load_ansi(ArtReader& reader, Art& art) {
-    AnsiRenderer renderer;
+    // The renderer is large (the parser's memo): kept off the stack.
+    const auto held = std::make_unique<AnsiRenderer>();
+    AnsiRenderer& renderer = *held;
     begin_ansi_render(renderer, start_art_page(art, text_page_columns(art)), art.codes);
     StreamTail tail;
     for (std::span<const std::uint8_t> block = reader.next_block(); !block.empty(); block = reader.next_block()) {

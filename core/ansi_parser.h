@@ -27,6 +27,7 @@
 #pragma once
 #include <algorithm>
 #include <array>
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -56,7 +57,9 @@ inline constexpr std::uint32_t ANSI_STRING_LIMIT = 256 * 1024;
 inline constexpr std::uint8_t ANSI_PALETTE_DIGITS = 7;
 
 // The parameters of sequences read before, by their parameter bytes: art repeats a few colour
-// and cursor sequences thousands of times, and a sequence found here needs no parsing.
+// and cursor sequences thousands of times, and a sequence found here needs no parsing. Two slots
+// share each place a key hashes to, so that a file's hundred or so sequences seldom push one
+// another out.
 struct SequenceMemo {
     // The parameter bytes (digits and ';', at most eight) in the low bytes, zero above them; all
     // ones for a slot never filled, which no parameter bytes give.
@@ -66,7 +69,8 @@ struct SequenceMemo {
     // What the handler made of these parameters, for it to use again; 0 until it says.
     std::uint32_t effect = 0;
 };
-inline constexpr std::size_t SEQUENCE_MEMO_SLOTS = 256;
+inline constexpr std::size_t SEQUENCE_MEMO_PLACES = 256;
+inline constexpr std::size_t SEQUENCE_MEMO_SLOTS = 2 * SEQUENCE_MEMO_PLACES;
 
 struct AnsiParser {
     AnsiState state = AnsiState::text;
@@ -343,31 +347,54 @@ const std::uint8_t* parse_sequence(AnsiParser& parser, const std::uint8_t* p, co
     return p;
 }
 
-#if defined(__SSE2__)
-// A whole sequence in the stretch from p (just past ESC [) on, whose parameter bytes are at most
-// eight digits and separators followed by a final byte: parsed once and then found in the memo.
-// Returns past the final byte, or null where the sequence is not of that kind (it goes to the
-// byte-at-a-time parser then).
+// Whether the handler acts on a sequence found in the memo by what it made of it before
+// (`bool memoised(const SequenceMemo&, std::uint8_t final_byte)`, true where it did), without
+// its parameters.
 template <class Handler>
-const std::uint8_t* parse_memoised_sequence(AnsiParser& parser, const std::uint8_t* p, const std::uint8_t* end, Handler& handler) {
-    if (end - p < 16) {
-        return nullptr;
-    }
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+concept TakesMemoisedSequence = requires(Handler& handler, const SequenceMemo& slot) {
+    { handler.memoised(slot, std::uint8_t{}) } -> std::same_as<bool>;
+};
+
+// Whether the handler draws a run of text itself (`const std::uint8_t* text(p, end)`: the run
+// from p on, p[0] being text, and where it ends), finding its end as it draws.
+template <class Handler>
+concept DrawsText = requires(Handler& handler, const std::uint8_t* p) {
+    { handler.text(p, p) } -> std::same_as<const std::uint8_t*>;
+};
+
+#if defined(__SSE2__)
+// Bits of sixteen bytes, one a byte: those below 20h, and those that are digits or separators
+// (the parameter bytes a memoised sequence holds).
+[[gnu::always_inline]] inline unsigned bytes_below_space(__m128i bytes) {
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(bytes, _mm_set1_epi8(0x1F)), bytes)));
+}
+[[gnu::always_inline]] inline unsigned parameter_bytes(__m128i bytes) {
     const __m128i digits = _mm_sub_epi8(bytes, _mm_set1_epi8('0'));
     const __m128i is_digit = _mm_cmpeq_epi8(_mm_min_epu8(digits, _mm_set1_epi8(9)), digits);
     const __m128i is_separator = _mm_cmpeq_epi8(bytes, _mm_set1_epi8(static_cast<char>(SEPARATOR)));
-    const unsigned parameter_bytes = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(is_digit, is_separator)));
-    const unsigned length = static_cast<unsigned>(__builtin_ctz(~parameter_bytes));
-    if (length > 8 || !final_bytes<Handler>()[p[length]]) {
-        return nullptr;
-    }
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(is_digit, is_separator)));
+}
+
+// The sequence whose parameter bytes, `length` (at most eight) digits and separators, start at p
+// and are followed by a final byte: found in the memo by those bytes, or parsed and kept there.
+// The eight bytes from p may be read. Returns past the final byte.
+template <class Handler>
+[[gnu::always_inline]] inline const std::uint8_t* memoised_sequence(AnsiParser& parser, const std::uint8_t* p,
+                                                                   const std::uint8_t* end, unsigned length, Handler& handler) {
     std::uint64_t key;
     std::memcpy(&key, p, sizeof key);
     key = length == 8 ? key : key & ((std::uint64_t{1} << (8 * length)) - 1);
-    SequenceMemo& slot = parser.memo[(key * 0x9E3779B97F4A7C15u) >> 56];
+    SequenceMemo* const place = &parser.memo[2 * ((key * 0x9E3779B97F4A7C15u) >> 56)];
     const std::uint8_t final_byte = p[length];
-    if (slot.key == key) {
+    // The slot that holds the key, chosen without a branch: the second where the first does not.
+    SequenceMemo* const found = place[0].key == key ? place : place + 1;
+    if (found->key == key) {
+        SequenceMemo& slot = *found;
+        if constexpr (TakesMemoisedSequence<Handler>) {
+            if (handler.memoised(slot, final_byte)) {
+                return p + length + 1;  // the handler needed no parameters
+            }
+        }
         parser.parameters = slot.parameters;
         parser.parameter_number = slot.parameter_number;
         parser.subparameters = 0;
@@ -383,11 +410,31 @@ const std::uint8_t* parse_memoised_sequence(AnsiParser& parser, const std::uint8
     }
     start_sequence(parser);
     const std::uint8_t* after = parse_sequence(parser, p, end, handler);
+    // The newest key takes the first slot, the one there moves to the second.
+    place[1] = place[0];
+    SequenceMemo& slot = place[0];
     slot.key = key;
     slot.parameters = parser.parameters;
     slot.parameter_number = parser.parameter_number;
     slot.effect = 0;
     return after;
+}
+
+// A whole sequence in the stretch from p (just past ESC [) on, whose parameter bytes are at most
+// eight digits and separators followed by a final byte: parsed once and then found in the memo.
+// Returns past the final byte, or null where the sequence is not of that kind (it goes to the
+// byte-at-a-time parser then).
+template <class Handler>
+const std::uint8_t* parse_memoised_sequence(AnsiParser& parser, const std::uint8_t* p, const std::uint8_t* end, Handler& handler) {
+    if (end - p < 16) {
+        return nullptr;
+    }
+    const unsigned bytes = parameter_bytes(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+    const auto length = static_cast<unsigned>(__builtin_ctz(~bytes));
+    if (length > 8 || !final_bytes<Handler>()[p[length]]) {
+        return nullptr;
+    }
+    return memoised_sequence(parser, p, end, length, handler);
 }
 #endif
 
@@ -405,9 +452,13 @@ const std::uint8_t* parse_text(AnsiParser& parser, const std::uint8_t* p, const 
     while (p < end) {
         std::uint8_t byte = *p;
         if (byte >= 0x20 || classes[byte] == ByteClass::text) {
-            const std::uint8_t* run_end = text_run_end<Handler>(p + 1, end);
-            handler.print(p, static_cast<std::size_t>(run_end - p));
-            p = run_end;
+            if constexpr (DrawsText<Handler>) {
+                p = handler.text(p, end);
+            } else {
+                const std::uint8_t* run_end = text_run_end<Handler>(p + 1, end);
+                handler.print(p, static_cast<std::size_t>(run_end - p));
+                p = run_end;
+            }
             if (p == end) {
                 break;
             }

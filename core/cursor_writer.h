@@ -206,6 +206,25 @@ inline void store_cells(std::uint8_t* cell, const std::uint8_t* text, std::size_
 #endif
 }
 
+#if defined(__SSE2__)
+// The first count (0..15) of sixteen characters into the cells from `cell` on, in the attributes
+// (sixteen copies of one); the sixteen cells from `cell` lie in the page, and those past count
+// are written back as they were.
+inline void store_leading_cells(std::uint8_t* cell, __m128i characters, __m128i attributes, unsigned count) {
+    const __m128i wanted = _mm_set1_epi8(static_cast<char>(count));
+    // Each byte's cell number, for the first eight cells and the last eight.
+    const __m128i first = _mm_setr_epi8(0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7);
+    const __m128i second = _mm_add_epi8(first, _mm_set1_epi8(8));
+    const auto put = [&](std::uint8_t* at, __m128i cells, __m128i numbers) {
+        const __m128i written = _mm_cmpgt_epi8(wanted, numbers);
+        const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(at), _mm_or_si128(_mm_and_si128(written, cells), _mm_andnot_si128(written, before)));
+    };
+    put(cell, _mm_unpacklo_epi8(characters, attributes), first);
+    put(cell + 16, _mm_unpackhi_epi8(characters, attributes), second);
+}
+#endif
+
 }  // namespace cursor_detail
 
 // A run of text (length >= 1, every byte drawn as its glyph) from the cursor on, as much of it at

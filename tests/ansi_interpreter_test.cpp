@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -322,6 +323,120 @@ TEST_F(AnsiFileTest, MissingFileStopsTheProgramWithTheDosCode) {
         EXPECT_EQ(stop.code, 2);
     }
     EXPECT_EQ(machine.console_last_message(), "Runtime error 2 at open " + path + ".\r\n");
+}
+
+}  // namespace
+
+namespace {
+
+// The same drawing whatever pieces the bytes come in: a whole block takes the interpreter's
+// quick ways (sequences found in its memo, text looked at sixteen bytes at a time), pieces of a
+// few bytes the byte-at-a-time ones. Streams of art's usual codes and the unusual ones among
+// them, from a fixed seed.
+class SplitDrawing {
+public:
+    explicit SplitDrawing(std::uint32_t seed) : state_(seed) {}
+
+    // A stream of `fragments` codes and runs of text; with `warm`, every colour form twice first,
+    // so that the memo holds what each does before a colour past the sixteen is set.
+    std::string stream(int fragments, int distinct_colours, bool warm = false) {
+        static const char* const CODES[] = {"\x1b[0m", "\x1b[m", "\x1b[1m", "\x1b[5m", "\x1b[7m", "\x1b[25m", "\x1b[1;5;7m",
+                                            "\x1b[38;5;196m", "\x1b[48;2;10;200;30m", "\x1b[38:2::1:2:3m", "\x1b[39;49m",
+                                            "\x1b[0;1;33;44m", "\x1b[300m", "\x1b[;;;;;;;;31m", "\x1b[2C", "\x1b[3D", "\x1b[A",
+                                            "\x1b[B", "\x1b[5;70H", "\x1b[H", "\x1b[K", "\x1b[s", "\x1b[u", "\x1b[2J",
+                                            "\x1b[?7h", "\r\n", "\n", "\r", "\t", "\b", "\x1bQ", "\x1b[1;3X1m"};
+        // A colour code of one to three of the sixteen's values, one of `distinct_colours` forms.
+        const auto colour = [](int form) {
+            std::string code = "\x1b[" + std::to_string(form % 2) + ";" + std::to_string(30 + form / 2 % 8);
+            if (form >= 16) {
+                code += ";" + std::to_string(40 + form / 16 % 8);
+            }
+            if (form >= 128) {
+                code += ";" + std::to_string(form / 128 % 2 == 0 ? 5 : 25);
+            }
+            return code + "m";
+        };
+        std::string out;
+        for (int form = 0; warm && form < distinct_colours; ++form) {
+            out += colour(form) + "x" + colour(form) + "y" + colour(form) + "z";
+        }
+        for (int i = 0; i < fragments; ++i) {
+            const int roll = below(10);
+            if (roll < 4) {
+                out += colour(below(distinct_colours));
+            } else if (roll < 6) {
+                out += CODES[below(static_cast<int>(std::size(CODES)))];
+            } else {
+                // Runs of every length up to a row and more, at times with control bytes drawn as glyphs.
+                static const int LENGTHS[] = {1, 2, 3, 4, 5, 7, 8, 15, 16, 17, 31, 32, 33, 79, 80, 81, 160};
+                const int length = LENGTHS[below(static_cast<int>(std::size(LENGTHS)))];
+                for (int k = 0; k < length; ++k) {
+                    out += below(40) == 0 ? '\x01' : static_cast<char>(0xB0 + below(40));
+                }
+            }
+        }
+        return out;
+    }
+
+private:
+    int below(int n) {
+        state_ ^= state_ << 13;
+        state_ ^= state_ >> 17;
+        state_ ^= state_ << 5;
+        return static_cast<int>(state_ % static_cast<std::uint32_t>(n));
+    }
+    std::uint32_t state_;
+};
+
+struct Drawn {
+    std::vector<std::uint8_t> cells;
+    std::vector<Rgb24> colours;
+    int column, row, rows_used, drawn, rows_held, attribute;
+    bool operator==(const Drawn&) const = default;
+};
+
+Drawn draw_in_pieces(const std::string& bytes, AnsiCodes codes, std::size_t piece) {
+    CellPage page = CellPage::growing(80, 4000);
+    const auto renderer = std::make_unique<AnsiRenderer>();
+    begin_ansi_render(*renderer, page, codes);
+    const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
+    for (std::size_t at = 0; at < bytes.size(); at += piece) {
+        interpret_ansi_block(*renderer, data + at, std::min(piece, bytes.size() - at));
+    }
+    finish_ansi_block(*renderer);
+    const CursorWriter& w = renderer->writer;
+    return {{page.bytes().begin(), page.bytes().end()}, renderer->cell_colours, w.column, static_cast<int>(w.row),
+            static_cast<int>(w.rows_used), last_drawn_row(w), static_cast<int>(w.rows_held), w.attribute};
+}
+
+TEST(AnsiSplitTest, SameDrawingWholeOrInPieces) {
+    struct Stream {
+        const char* name;
+        std::uint32_t seed;
+        int fragments;
+        int distinct_colours;  // past the memo's two slots a place, forms push one another out
+        bool warm;
+    };
+    for (const Stream& s : {Stream{"few colours", 1, 3000, 20, false}, Stream{"many colours", 2, 6000, 256, false},
+                            Stream{"rows past the page", 3, 20000, 64, false},
+                            Stream{"colours known before ones past the sixteen", 4, 3000, 20, true}}) {
+        const std::string bytes = SplitDrawing(s.seed).stream(s.fragments, s.distinct_colours, s.warm);
+        for (const AnsiCodes codes : {AnsiCodes::lit, AnsiCodes::extended}) {
+            const Drawn whole = draw_in_pieces(bytes, codes, bytes.size());
+            for (const std::size_t piece : {1u, 3u, 7u, 15u}) {
+                EXPECT_TRUE(draw_in_pieces(bytes, codes, piece) == whole)
+                    << s.name << ", codes " << static_cast<int>(codes) << ", pieces of " << piece;
+            }
+        }
+    }
+}
+
+// A run that ends where it wraps has drawn on its own row only.
+TEST(AnsiSplitTest, RunEndingAtTheLastColumnDrawsNoFurtherRow) {
+    for (const int length : {16, 80, 160}) {
+        const Drawn drawn = draw_in_pieces(repeat("x", length) + "\r\n", AnsiCodes::lit, 1000);
+        EXPECT_EQ(drawn.drawn, (length + 79) / 80) << length;
+    }
 }
 
 }  // namespace

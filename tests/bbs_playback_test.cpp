@@ -357,6 +357,39 @@ TEST(PlaybackGifTest, AStillFileBlinksAtTheVgaRate) {
     }
 }
 
+// A playback that ends on a blinking screen blinks on for 10 s, cursor and characters each at
+// the VGA's rate, then stays with both shown.
+TEST(PlaybackGifTest, ABlinkingEndBlinksOnAWhileThenStays) {
+    TempDir scratch;
+    const fs::path file = scratch / "ENDBLINK.ANS";
+    {
+        std::ofstream out(file, std::ios::binary);
+        out << "\x1b[0mplain \x1b[5;33mblinking\x1b[0m plain";
+    }
+    const std::optional<DecodedGif> gif = render_gif(file, 28800, scratch / "end.gif");
+    ASSERT_TRUE(gif.has_value());
+    EXPECT_FALSE(gif->loops);
+    std::size_t first = 0;  // the first frame with the whole line there
+    while (first < gif->frames.size() && !word_shown(*gif, gif->frames[first], 16, 20)) {
+        ++first;
+    }
+    ASSERT_LT(first + 80, gif->frames.size());
+    const GifFrame& last = gif->frames.back();
+    EXPECT_EQ(last.delay_cs, 0);
+    EXPECT_TRUE(word_shown(*gif, last, 7, 14));
+    EXPECT_TRUE(cursor_drawn_at(*gif, last, 21, 1));
+    EXPECT_NEAR(static_cast<double>(last.at_ms - gif->frames[first].at_ms), 10'000.0, 150.0);
+    int word_changes = 0;
+    int cursor_changes = 0;
+    for (std::size_t i = first + 1; i < gif->frames.size(); ++i) {
+        word_changes += word_shown(*gif, gif->frames[i], 7, 14) != word_shown(*gif, gif->frames[i - 1], 7, 14) ? 1 : 0;
+        cursor_changes += cursor_drawn_at(*gif, gif->frames[i], 21, 1) != cursor_drawn_at(*gif, gif->frames[i - 1], 21, 1) ? 1 : 0;
+    }
+    // 10 s: 2 x 2.19 changes of the characters' phase a second, 2 x 4.38 of the cursor's.
+    EXPECT_NEAR(word_changes, 10 * 2 * 70.086 / 32, 2.0);
+    EXPECT_NEAR(cursor_changes, 10 * 2 * 70.086 / 16, 2.0);
+}
+
 // While nothing arrives the cursor blinks at the VGA's rate, a frame at each change of its phase
 // and none between; the picture's last frame shows it.
 TEST(PlaybackGifTest, TheCursorBlinksWhileTheLineIsQuiet) {
