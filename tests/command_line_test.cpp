@@ -100,7 +100,7 @@ TEST(CommandLineTest, EachCallGivesItsStatusAndMessage) {
         {{"--site", "pack"}, 2, "", "--site writes the site into a folder: give -o DIR/"},
         {{"--site", "-o", "site/"}, 2, "", "--site needs a pack: a folder, an archive or an art file"},
         {{"--site", "pack", "-o", "site/", "--to", "png"}, 2, "", "--to does nothing with --site"},
-        {{"--site", "pack", "--render", "x.lit"}, 2, "", "--render and --site cannot be used together"},
+        {{"--site", "pack", "--render", "x.lit"}, 2, "", "--site and --render cannot be used together"},
         {{"--site", "/nonexistent/pack", "-o", "/dev/null/site"}, 2, "", "packview: /dev/null/site: cannot make the folder: Not a directory\n", true},
         {{}, 2, "", "standard output is not a terminal", true},
         {{"--headless", "/nonexistent/pack"}, 2, "", "packview: /nonexistent/pack: No such file or directory\n", true},
