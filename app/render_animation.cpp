@@ -15,7 +15,7 @@ namespace {
 
 constexpr std::uint64_t MS_TO_US = 1000;
 // One period of the VGA's character blink, in ms: a still screen's loop.
-const std::uint64_t BLINK_PERIOD_MS = retrace_start_us(2 * CHARACTER_BLINK_FRAMES) / MS_TO_US;
+std::uint64_t blink_period_ms() { return retrace_start_us(2 * CHARACTER_BLINK_FRAMES) / MS_TO_US; }
 
 // The display frame a monitor shows at `ms` of the line's time, the blinks' phases counted from it.
 std::uint64_t display_frame_at(std::uint64_t ms) { return retraces_begun_by(ms * MS_TO_US); }
@@ -179,7 +179,7 @@ AnimationResult playback_animation(ByteSource& source, std::string_view name, st
     std::uint64_t end = ms;
     if (blinks && !stopped) {
         result.loops = result.frames == 0;
-        end = ms + (result.loops ? BLINK_PERIOD_MS : ANIMATION_END_BLINK_MS);
+        end = ms + (result.loops ? blink_period_ms() : ANIMATION_END_BLINK_MS);
         // Nothing arrives any more: the picture changes only where a blink changes its phase
         // (every CURSOR_BLINK_FRAMES, the characters' phase changing at every other), looked at
         // there, a tick at least after the last look.

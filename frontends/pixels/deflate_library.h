@@ -5,13 +5,11 @@
 
 #include <string>
 
-// The functions of libdeflate that the PNG writer calls.
+// The functions of libdeflate that the PNG writer calls: its checksums (SIMD where the
+// processor has it).
 #define PACKVIEW_DEFLATE_FUNCTIONS(X) \
-    X(libdeflate_alloc_compressor)    \
-    X(libdeflate_crc32)               \
-    X(libdeflate_free_compressor)     \
-    X(libdeflate_zlib_compress)       \
-    X(libdeflate_zlib_compress_bound)
+    X(libdeflate_adler32)             \
+    X(libdeflate_crc32)
 
 struct DeflateLibrary {
 #define PACKVIEW_DEFLATE_POINTER(name) decltype(&::name) name = nullptr;

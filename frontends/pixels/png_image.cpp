@@ -9,6 +9,7 @@
 #endif
 
 #include "frontends/pixels/deflate_library.h"
+#include "frontends/pixels/picture_deflate.h"
 #include "frontends/pixels/png_library.h"
 
 namespace {
@@ -19,11 +20,10 @@ constexpr int BYTE_BIT_DEPTH = 8;
 constexpr std::size_t PALETTE_MAX = 256;
 
 // A picture of colour numbers whose rows come to at most this many bytes is kept whole and
-// compressed at once with libdeflate, at DEFLATE_LEVEL: on text-mode pictures that gives fewer
-// bytes than zlib's default level in about two thirds of its time (measured on the corpus). A
-// larger one is compressed by libpng (zlib) a band at a time, so memory stays bounded.
+// compressed at once (deflate_picture_rows, with libdeflate's checksums): on text-mode pictures
+// that gives fewer bytes than zlib's default level in well under its time (measured on the
+// corpus). A larger one is compressed by libpng (zlib) a band at a time, so memory stays bounded.
 constexpr std::size_t WHOLE_PICTURE_BYTES = 4U << 20;
-constexpr int DEFLATE_LEVEL = 7;
 constexpr std::uint8_t FILTER_NONE_BYTE = 0;
 
 struct PngOutput {
@@ -267,20 +267,8 @@ void put_chunk(const DeflateLibrary& library, std::string& bytes, const char (&t
 // The whole file of a picture kept whole: signature, header, palette, the compressed rows, end.
 bool compress_whole(IndexedPng::State& state) {
     const DeflateLibrary& library = *state.deflate;
-    libdeflate_compressor* compressor = library.libdeflate_alloc_compressor(DEFLATE_LEVEL);
-    if (compressor == nullptr) {
-        std::strcpy(state.output.message, "libdeflate does not start");
-        return false;
-    }
-    std::string deflated(library.libdeflate_zlib_compress_bound(compressor, state.rows.size()), '\0');
-    const std::size_t size = library.libdeflate_zlib_compress(compressor, state.rows.data(), state.rows.size(), deflated.data(),
-                                                              deflated.size());
-    library.libdeflate_free_compressor(compressor);
-    if (size == 0) {
-        std::strcpy(state.output.message, "libdeflate could not compress the picture");
-        return false;
-    }
-    deflated.resize(size);
+    const std::uint32_t adler = library.libdeflate_adler32(1, state.rows.data(), state.rows.size());
+    const std::string deflated = deflate_picture_rows(state.rows, row_bytes(state) + 1, adler);
     std::vector<std::uint8_t>().swap(state.rows);
     std::string& bytes = state.bytes;
     bytes.assign("\x89PNG\r\n\x1a\n", 8);
