@@ -154,14 +154,15 @@ std::optional<std::string> encode_cells(const CommandLine& line, const Art& art,
     }
     if (line.render_format == "utf8") {
         const ColourMode mode = render_colour_mode(line.color);
-        const int code_page = art.font_choice.code_page;
+        const ArtLook look = art_look(art);
+        const int code_page = look.code_page;
         if (!colours.empty()) {
             return encode_text_rows_in_colours(cells, rows, colours.data(), mode, columns, code_page);
         }
         const DacTable dac = art_dac(art);
         std::string text;
         for (int row = 0; row < rows; ++row) {
-            text += encode_text_rows(cells + static_cast<std::size_t>(row) * row_bytes, 1, dac, mode, renders_bright_backgrounds(art),
+            text += encode_text_rows(cells + static_cast<std::size_t>(row) * row_bytes, 1, dac, mode, look.bright_backgrounds,
                                      columns, code_page);
         }
         return text;

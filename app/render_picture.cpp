@@ -1,6 +1,7 @@
 #include "app/render_picture.h"
 
 #include <algorithm>
+#include <functional>
 #include <span>
 #include <unordered_map>
 #include <vector>
@@ -81,17 +82,20 @@ DacTable art_dac(const Art& art) {
     for (int index = 0; index < DAC_ENTRIES; ++index) {
         dac[static_cast<std::size_t>(index)] = power_on_dac_entry(index);
     }
-    for (const PaletteEntry& entry : art.palette) {
+    for (const PaletteEntry& entry : *art_look(art).palette) {
         dac[entry.index] = entry.colour;
     }
     return dac;
 }
 
 std::optional<VgaFont> art_font(const Art& art) {
-    if (art.font.height <= 0) {
+    const ArtLook look = art_look(art);
+    if (look.font->height <= 0) {
         return std::nullopt;
     }
-    return vga_font_of(art.font.glyphs.data(), art.font.height);
+    VgaFont font = vga_font_of(look.font->glyphs.data(), look.font->height);
+    font.code_page = look.code_page;
+    return font;
 }
 
 std::optional<std::string> page_png(const std::uint8_t* cells, int columns, int rows, bool ice_colours, const PictureShape& shape,
@@ -116,10 +120,10 @@ std::optional<std::string> page_png(const std::uint8_t* cells, int columns, int 
 
 PictureShape art_picture_shape(const Art& art, int dots, AspectChoice aspect, int scale, int thumbnail_width) {
     PictureShape shape;
-    const int asked = sauce_letter_dots(art.sauce);
-    shape.dots = dots == 8 || dots == 9 ? dots : asked == 9 ? 9 : 8;
-    shape.crt_aspect = aspect == AspectChoice::crt || (aspect == AspectChoice::automatic && sauce_asks_for_legacy_aspect(art.sauce));
-    shape.screen_lines = art.font_choice.screen_lines;
+    const ArtLook look = art_look(art);
+    shape.dots = dots == 8 || dots == 9 ? dots : look.letter_dots;
+    shape.crt_aspect = aspect == AspectChoice::crt || (aspect == AspectChoice::automatic && look.crt_aspect);
+    shape.screen_lines = look.screen_lines;
     shape.scale = std::clamp(scale, 1, PICTURE_MAX_SCALE);
     shape.thumbnail_width = std::max(thumbnail_width, 0);
     return shape;
@@ -132,8 +136,8 @@ std::optional<std::string> art_png(const Art& art, const PictureShape& shape, st
                                font ? &*font : nullptr, error);
     }
     const DacTable dac = art_dac(art);
-    return page_png(art.page.row(1), art.page.columns(), art.drawn_height, renders_bright_backgrounds(art), shape, font ? &*font : nullptr,
-                    dac, error);
+    return page_png(art.page.row(1), art.page.columns(), art.drawn_height, art_look(art).bright_backgrounds, shape,
+                    font ? &*font : nullptr, dac, error);
 }
 
 std::optional<std::string> art_png(const Art& art, int font_width, std::string& error) {
@@ -142,19 +146,53 @@ std::optional<std::string> art_png(const Art& art, int font_width, std::string& 
     return art_png(art, shape, error);
 }
 
-RgbImage art_image(const Art& art, int font_width) {
+PictureSize art_picture_size(const Art& art, int font_width) {
     const std::optional<VgaFont> font = art_font(art);
-    if (art.cell_colours.empty()) {
-        const DacTable dac = art_dac(art);
-        return page_image(art.page.row(1), art.drawn_height, renders_bright_backgrounds(art), font_width, font ? &*font : nullptr, &dac,
-                          art.page.columns());
+    return {text_pixel_width(font_width, art.page.columns()), text_pixel_height(art.drawn_height, picture_cell_height(font ? &*font : nullptr))};
+}
+
+bool draw_art_bands(const Art& art, int font_width, const std::function<bool(const std::uint8_t* rgb, int pixel_rows)>& band) {
+    const std::optional<VgaFont> font = art_font(art);
+    const VgaFont* shown = font ? &*font : nullptr;
+    const int columns = art.page.columns();
+    const int width = text_pixel_width(font_width, columns);
+    const int cell_height = picture_cell_height(shown);
+    const std::size_t band_pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(text_pixel_height(PNG_BAND_ROWS, cell_height));
+    std::vector<std::uint8_t> rgb(band_pixels * RGB_BYTES);
+    std::vector<std::uint8_t> numbers(art.cell_colours.empty() ? band_pixels : 0);
+    const AttributePalette palette = attribute_palette(art_dac(art));
+    const bool bright = art_look(art).bright_backgrounds;
+    for (int row = 0; row < art.drawn_height; row += PNG_BAND_ROWS) {
+        const int count = std::min(PNG_BAND_ROWS, art.drawn_height - row);
+        const std::size_t pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(text_pixel_height(count, cell_height));
+        if (art.cell_colours.empty()) {
+            draw_page_colours(art.page.row(row + 1), count, bright, font_width, shown, numbers.data(), static_cast<std::size_t>(width),
+                              columns);
+            for (std::size_t i = 0; i < pixels; ++i) {
+                std::copy_n(palette[numbers[i]].begin(), RGB_BYTES, rgb.begin() + static_cast<std::ptrdiff_t>(i * RGB_BYTES));
+            }
+        } else {
+            draw_cells_in_rgb(art.page.row(row + 1), count, font_width, shown,
+                              art.cell_colours.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(columns) * 2, rgb.data(),
+                              static_cast<std::size_t>(width) * RGB_BYTES, columns);
+        }
+        if (!band(rgb.data(), text_pixel_height(count, cell_height))) {
+            return false;
+        }
     }
+    return true;
+}
+
+RgbImage art_image(const Art& art, int font_width) {
+    const PictureSize size = art_picture_size(art, font_width);
     RgbImage image;
-    image.width = text_pixel_width(font_width, art.page.columns());
-    image.height = text_pixel_height(art.drawn_height, picture_cell_height(font ? &*font : nullptr));
-    image.rgb.resize(static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * RGB_BYTES);
-    draw_cells_in_rgb(art.page.row(1), art.drawn_height, font_width, font ? &*font : nullptr, art.cell_colours.data(),
-                      image.rgb.data(), static_cast<std::size_t>(image.width) * RGB_BYTES, art.page.columns());
+    image.width = size.width;
+    image.height = size.height;
+    image.rgb.reserve(static_cast<std::size_t>(size.width) * static_cast<std::size_t>(size.height) * RGB_BYTES);
+    draw_art_bands(art, font_width, [&](const std::uint8_t* rgb, int rows) {
+        image.rgb.insert(image.rgb.end(), rgb, rgb + static_cast<std::size_t>(rows) * static_cast<std::size_t>(size.width) * RGB_BYTES);
+        return true;
+    });
     return image;
 }
 
@@ -165,5 +203,5 @@ std::optional<std::string> cells_png(const Art& art, const std::uint8_t* cells, 
         return true_colour_png(cells, SCREEN_COLUMNS, rows, colours.data(), shape, font ? &*font : nullptr, error);
     }
     const DacTable dac = art_dac(art);
-    return page_png(cells, SCREEN_COLUMNS, rows, renders_bright_backgrounds(art), shape, font ? &*font : nullptr, dac, error);
+    return page_png(cells, SCREEN_COLUMNS, rows, art_look(art).bright_backgrounds, shape, font ? &*font : nullptr, dac, error);
 }

@@ -1,6 +1,7 @@
 // packview --render --to png, and the colours and glyphs any render of an Art is shown in.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -36,7 +37,17 @@ PictureShape art_picture_shape(const Art& art, int dots, AspectChoice aspect, in
 // for iCE colours; art of 24-bit colours in exactly those, each cell its own.
 std::optional<std::string> art_png(const Art& art, const PictureShape& shape, std::string& error);
 std::optional<std::string> art_png(const Art& art, int font_width, std::string& error);
-// The same picture as RGB pixels in memory (for a page's canvas, where no PNG is written).
+// The width and height in pixels of that picture at `font_width` dots a column, unshaped.
+struct PictureSize {
+    int width = 0;
+    int height = 0;
+};
+PictureSize art_picture_size(const Art& art, int font_width);
+// The same picture as RGB pixels, a band of text rows at a time handed to `band` (its pixels, row
+// after row, and how many pixel rows they are), top to bottom, so that only a band is held;
+// false when `band` says stop.
+bool draw_art_bands(const Art& art, int font_width, const std::function<bool(const std::uint8_t* rgb, int pixel_rows)>& band);
+// The same picture as RGB pixels in memory.
 RgbImage art_image(const Art& art, int font_width);
 // `rows` rows of 80 cells so (a playback's screen), in the art's font: each in its own colours
 // where `colours` gives them (two a cell, every one resolved), else in those its attribute shows.

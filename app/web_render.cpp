@@ -37,22 +37,29 @@ extern "C" {
 
 // The picture of the art in `bytes` (its file name `name` gives the extension), `dots` (8 or 9)
 // pixels a column: width x height RGBA pixels in a block the caller frees (free), or null when
-// that memory cannot be had.
+// that memory cannot be had. The picture is drawn a band at a time straight into the block, so
+// nothing but the block grows with the art.
 EMSCRIPTEN_KEEPALIVE std::uint8_t* packview_render(const std::uint8_t* bytes, int length, const char* name, int dots,
                                                    int* width, int* height) {
     const Art art = load_art(std::span<const std::uint8_t>(bytes, static_cast<std::size_t>(length)), name, own_size());
-    const RgbImage image = art_image(art, dots == 9 ? 9 : 8);
-    const std::size_t pixels = static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height);
-    auto* rgba = static_cast<std::uint8_t*>(std::malloc(pixels * RGBA_BYTES));
+    const int font_width = dots == 9 ? 9 : 8;
+    const PictureSize size = art_picture_size(art, font_width);
+    const std::size_t pixels = static_cast<std::size_t>(size.width) * static_cast<std::size_t>(size.height);
+    auto* rgba = static_cast<std::uint8_t*>(std::malloc(std::max<std::size_t>(pixels, 1) * RGBA_BYTES));
     if (rgba == nullptr) {
         return nullptr;
     }
-    for (std::size_t i = 0; i < pixels; ++i) {
-        std::memcpy(rgba + i * RGBA_BYTES, image.rgb.data() + i * RGB_BYTES, RGB_BYTES);
-        rgba[i * RGBA_BYTES + 3] = 0xFF;
-    }
-    *width = image.width;
-    *height = image.height;
+    std::uint8_t* to = rgba;
+    draw_art_bands(art, font_width, [&](const std::uint8_t* rgb, int rows) {
+        const std::size_t band = static_cast<std::size_t>(rows) * static_cast<std::size_t>(size.width);
+        for (std::size_t i = 0; i < band; ++i, to += RGBA_BYTES) {
+            std::memcpy(to, rgb + i * RGB_BYTES, RGB_BYTES);
+            to[3] = 0xFF;
+        }
+        return true;
+    });
+    *width = size.width;
+    *height = size.height;
     return rgba;
 }
 

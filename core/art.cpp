@@ -45,6 +45,18 @@ CellPage& start_art_page(Art& art, int columns) {
 
 bool renders_bright_backgrounds(const Art& art) { return art.ice_colours || art.codes == AnsiCodes::lit; }
 
+ArtLook art_look(const Art& art) {
+    ArtLook look;
+    look.palette = &art.palette;
+    look.font = &art.font;
+    look.code_page = art.font_choice.code_page;
+    look.bright_backgrounds = renders_bright_backgrounds(art);
+    look.letter_dots = sauce_letter_dots(art.sauce) == 9 ? 9 : 8;
+    look.crt_aspect = sauce_asks_for_legacy_aspect(art.sauce);
+    look.screen_lines = art.font_choice.screen_lines;
+    return look;
+}
+
 int text_page_columns(const Art& art) {
     if (art.size.fit == PageFit::viewer) {
         return SCREEN_COLUMNS;

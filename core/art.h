@@ -17,6 +17,7 @@
 #include "core/art_format.h"
 #include "core/byte_source.h"
 #include "core/cell_page.h"
+#include "core/code_pages.h"
 #include "core/palette.h"
 #include "core/sauce_fonts.h"
 #include "core/sauce_record.h"
@@ -125,6 +126,21 @@ Art load_art(std::span<const std::uint8_t> bytes, std::string_view name, const A
 // blinking, shown in its visible phase: the character on the background of bits 4-6
 // (attribute_background). The viewer shows bright backgrounds, as the program sets the VGA.
 bool renders_bright_backgrounds(const Art& art);
+
+// How a file looks wherever it is shown, decided once from its Art; each output applies it: the
+// viewer and the playback load it into the machine (the viewer fading to the palette and keeping
+// its bright backgrounds, as the program sets the VGA), every picture and text render draws with
+// it. The pointers are into the Art, which must outlive the look.
+struct ArtLook {
+    const ArtPalette* palette = nullptr;  // the DAC entries the file sets, over the power-on colours
+    const ArtFont* font = nullptr;        // its glyphs; height 0: the VGA's ROM font
+    int code_page = CODE_PAGE_437;        // the character set its bytes are read in
+    bool bright_backgrounds = false;      // attribute bit 7 (renders_bright_backgrounds)
+    int letter_dots = 8;                  // pixels a column as its record asks: 8, or 9 (the 9-dot mode)
+    bool crt_aspect = false;              // the record's legacy aspect ratio: a CRT's 4:3
+    int screen_lines = VGA_SCREEN_LINES;  // of the text mode its font was made for
+};
+ArtLook art_look(const Art& art);
 
 // For a loader: the art's page made ready, blank, for art `columns` wide. The viewer's page is
 // cleared as it is; at the art's own size, a growing page as wide as the art (up to

@@ -25,16 +25,19 @@ void Program::note_font_shown_instead(std::string_view name, const FontChoice& c
     }
 }
 
+// The viewing fades to the file's palette over the found one; its bright backgrounds stay the
+// program's.
 void Program::apply_art_look(const Art& art) {
-    if (!art.palette.empty()) {
+    const ArtLook look = art_look(art);
+    if (!look.palette->empty()) {
         DacTable target = saved_palette;
-        for (const PaletteEntry& entry : art.palette) {
+        for (const PaletteEntry& entry : *look.palette) {
             target[entry.index] = entry.colour;
         }
         set_fade_target(target);
     }
-    if (art.font.height > 0) {
-        machine_.load_user_font(art.font.glyphs.data(), art.font.height, art.font_choice.code_page);
+    if (look.font->height > 0) {
+        machine_.load_user_font(look.font->glyphs.data(), look.font->height, look.code_page);
     }
 }
 

@@ -50,14 +50,16 @@ void ArrivalClock::slower(std::uint64_t now_us) {
 PlaybackProgram::PlaybackProgram(Machine& machine, Program& program, PlaybackSettings settings)
     : machine_(machine), program_(program), arrivals_(settings.baud) {}
 
+// The playback shows the file's palette at once, over the power-on colours, and its bit 7.
 void PlaybackProgram::apply_look(const Art& art) {
-    for (const PaletteEntry& entry : art.palette) {
+    const ArtLook look = art_look(art);
+    for (const PaletteEntry& entry : *look.palette) {
         program_.write_dac_entry(entry.index, entry.colour.red, entry.colour.green, entry.colour.blue);
     }
-    if (art.font.height > 0) {
-        machine_.load_user_font(art.font.glyphs.data(), art.font.height, art.font_choice.code_page);
+    if (look.font->height > 0) {
+        machine_.load_user_font(look.font->glyphs.data(), look.font->height, look.code_page);
     }
-    machine_.set_bright_backgrounds(art.ice_colours);
+    machine_.set_bright_backgrounds(look.bright_backgrounds);
     // A terminal shows where text goes next; stored cells have no cursor.
     cursor_shown_ = art.format == ArtFormat::ansi;
     machine_.set_cursor_shape(cursor_shown_ ? CURSOR_NORMAL : CURSOR_HIDDEN);

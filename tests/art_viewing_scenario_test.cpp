@@ -2,10 +2,12 @@
 // palette is what the viewer's fade-in ends on, and the menu comes back with the found palette.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
 #include "art_fixtures.h"
+#include "png_support.h"
 #include "test_support.h"
 
 namespace {
@@ -76,6 +78,45 @@ TEST(ArtViewingScenarioTest, FontNotAvailableIsSaidOnceTheViewingIsOver) {
         EXPECT_EQ(run.status, 0) << c.file << " " << c.font << ": " << run.err;
         EXPECT_EQ(run.err, c.err) << c.file << " " << c.font;
     }
+}
+
+// One file's look (its palette, its 8-line font, bit 7 as its non-blink flag says) is the same in
+// the viewer, in its playback and in its picture: the viewer's and the playback's screens show
+// its first cell with the same pixels, whose top 8 lines are the picture's cell, pixel for pixel
+// (the picture's cells are the font's 8 lines; the display's are 16, the font's 8 at their top).
+TEST(ArtViewingScenarioTest, AFilesLookIsOneInTheViewerThePlaybackAndThePicture) {
+    TempDir pack;
+    pack.write("LOOK.XB", xbin_header(2, 1, 8, 0x0B) + ramp_palette16() + numbered_font(8) + cells("ok", 0xCF));
+    const auto cell_pixels = [](const test_support::DecodedPng& png, int lines) {
+        std::vector<std::array<std::uint8_t, 3>> pixels;
+        for (int y = 0; y < lines; ++y) {
+            for (int x = 0; x < 16; ++x) {
+                pixels.push_back(png.at(x, y));
+            }
+        }
+        return pixels;
+    };
+    TempDir viewed;
+    const auto view = test_support::run_packview(
+        {"--headless", "--keys", "enter snap esc esc", "--snapshots", viewed.path().string(), pack.path().string()});
+    ASSERT_EQ(view.status, 0) << view.err;
+    TempDir played;
+    const auto play = test_support::run_packview(
+        {"--headless", "--play", "--keys", "wait:2000 snap esc", "--snapshots", played.path().string(), (pack / "LOOK.XB").string()});
+    ASSERT_EQ(play.status, 0) << play.err;
+    const auto picture_run =
+        test_support::run_packview({"--render", (pack / "LOOK.XB").string(), "--to", "png", "-o", (pack / "look.png").string()});
+    ASSERT_EQ(picture_run.status, 0) << picture_run.err;
+
+    const auto viewer = test_support::decode_png(test_support::read_host_file(viewed / "0001.png"));
+    const auto playback = test_support::decode_png(test_support::read_host_file(played / "0001.png"));
+    const auto picture = test_support::decode_png(test_support::read_host_file(pack / "look.png"));
+    ASSERT_TRUE(viewer && playback && picture);
+    EXPECT_EQ(test_support::read_snapshot(viewed / "0001.json").dac, test_support::read_snapshot(played / "0001.json").dac);
+    EXPECT_EQ(cell_pixels(*viewer, 16), cell_pixels(*playback, 16)) << "the viewer's and the playback's first two cells";
+    EXPECT_EQ(picture->height, 8);
+    EXPECT_EQ(cell_pixels(*picture, 8), cell_pixels(*viewer, 8)) << "the picture's and the viewer's";
+    EXPECT_EQ(viewer->at(0, 0), (std::array<std::uint8_t, 3>{48, 97, 207})) << "bright background 12 of the ramp palette";
 }
 
 // A TundraDraw file of 16 colours is shown in exactly those (to the DAC's 6 bits), with nothing

@@ -3,7 +3,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
+#include <tuple>
 
 #include "app/host_file_source.h"
 #include "app/render_picture.h"
@@ -126,6 +128,43 @@ TEST(RenderPictureTest, PictureInMemoryIsThePngsPixelForPixel) {
             EXPECT_EQ(image.height, art.drawn_height * (art.font.height > 0 ? art.font.height : 16)) << name;
             EXPECT_TRUE(image.rgb == decoded->rgb) << name << " at " << dots << " dots";
         }
+    }
+}
+
+// The page's picture of a tall art is drawn a band of a few text rows at a time, top to bottom,
+// so that nothing but the caller's pixels grows with the art: 20 000 rows of text in the ROM font
+// and 8-line cells, plain and in colours past the sixteen.
+TEST(RenderPictureTest, TallArtIsDrawnABandAtATime) {
+    using namespace art_fixtures;
+    std::string plain;
+    std::string coloured;
+    for (int row = 0; row < 20000; ++row) {
+        plain += "\x1b[1;31mrow\r\n";
+        coloured += (row % 2 == 0 ? "\x1b[38;5;196mrow\r\n" : "\x1b[0;1;34mrow\r\n");
+    }
+    SauceFields fifty;
+    fifty.font = "IBM VGA50";
+    // The red each one's rows are drawn in: bright red (attribute 0Ch), 38;5;196.
+    for (const auto& [name, bytes, cell_height, red] : {std::tuple{"PLAIN.ANS", plain, 16, 0xFF5555u},
+                                                        std::tuple{"FIFTY.ANS", with_sauce(coloured, fifty), 8, 0xFF0000u}}) {
+        const Art art = load_art(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), name, own_size());
+        ASSERT_GE(art.drawn_height, 20000) << name;
+        const PictureSize size = art_picture_size(art, 8);
+        EXPECT_EQ(size.height, art.drawn_height * cell_height) << name;
+        int drawn = 0;
+        int largest = 0;
+        bool red_seen = false;
+        draw_art_bands(art, 8, [&](const std::uint8_t* rgb, int pixel_rows) {
+            drawn += pixel_rows;
+            largest = std::max(largest, pixel_rows);
+            for (int i = 0; i < pixel_rows * size.width; ++i) {
+                red_seen = red_seen || (static_cast<unsigned>(rgb[3 * i]) << 16 | static_cast<unsigned>(rgb[3 * i + 1]) << 8 | rgb[3 * i + 2]) == red;
+            }
+            return true;
+        });
+        EXPECT_EQ(drawn, size.height) << name;
+        EXPECT_LE(largest, 4 * cell_height) << name << ": more than a band at once";
+        EXPECT_TRUE(red_seen) << name << ": the rows' red";
     }
 }
 
