@@ -291,14 +291,10 @@ public:
             return {0, "cannot start a thread: " + refusal};
         }
         // Where threads ran out, memory has too: a third of those started go on, so that what
-        // they need to render is there.
+        // they need to render is there. The others end and are joined, giving back their stacks,
+        // and the line is said before the first file is rendered.
         const std::size_t kept = workers.size() == threads() ? workers.size() : std::max<std::size_t>(1, workers.size() / 3);
-        {
-            std::lock_guard lock(gate_mutex_);
-            kept_ = kept;
-            gate_open_ = true;
-        }
-        gate_.notify_all();
+        open_gate(kept, false);
         for (std::size_t i = kept; i < workers.size(); ++i) {
             workers[i].join();
         }
@@ -307,6 +303,7 @@ public:
             reporter_.line("-j " + std::to_string(threads()) + ": rendering on " + std::to_string(kept) +
                            (kept == 1 ? " thread" : " threads") + " (more cannot be started: " + refusal + ")");
         }
+        open_gate(kept, true);
         const int signal_number = wait(signals);
         if (signal_number != 0) {
             stopped_ = true;
@@ -408,14 +405,26 @@ private:
         }
     }
 
-    // Worker `index`, once the run knows how many go on.
+    // The workers numbered `kept` and on end; with `rendering`, those before it begin.
+    void open_gate(std::size_t kept, bool rendering) {
+        {
+            std::lock_guard lock(gate_mutex_);
+            kept_ = kept;
+            kept_known_ = true;
+            rendering_ = rendering;
+        }
+        gate_.notify_all();
+    }
+
+    // Worker `index`, once the run knows how many go on and the others have ended.
     void work(std::size_t index) {
         {
             std::unique_lock lock(gate_mutex_);
-            gate_.wait(lock, [&] { return gate_open_; });
+            gate_.wait(lock, [&] { return kept_known_; });
             if (index >= kept_) {
                 return;
             }
+            gate_.wait(lock, [&] { return rendering_; });
         }
         while (std::optional<Job> job = queue_.pop()) {
             try {
@@ -509,7 +518,8 @@ private:
     std::atomic<bool> stopped_{false};
     std::mutex gate_mutex_;
     std::condition_variable gate_;
-    bool gate_open_ = false;
+    bool kept_known_ = false;
+    bool rendering_ = false;
     std::size_t kept_ = 0;
 };
 

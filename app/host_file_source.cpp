@@ -28,17 +28,16 @@ std::size_t HostFileSource::stream_room(std::uint64_t at, std::size_t wanted) {
     return 0;
 }
 
-// A pipe delivers in pieces: the window is filled as far as the input goes.
-bool HostFileSource::fill_window(std::uint64_t position, SourceRead& result) {
-    window_start_ = position;
-    window_length_ = 0;
-    while (window_length_ < READ_AHEAD_BYTES && !at_end_) {
-        std::uint8_t* into = window_.get() + window_length_;
-        const std::size_t room = stream_room(position + window_length_, READ_AHEAD_BYTES - window_length_);
+// A pipe delivers in pieces: `done` grows until `count` bytes are in or the input ends.
+bool HostFileSource::read_into(std::uint64_t position, std::uint8_t* out, std::size_t count, std::size_t& done,
+                               SourceRead& result) {
+    while (done < count && !at_end_) {
+        const std::uint64_t at = position + done;
+        const std::size_t room = stream_room(at, count - done);
         if (room == 0) {
             break;
         }
-        const ssize_t got = size_ ? pread(fd_, into, room, static_cast<off_t>(position + window_length_)) : ::read(fd_, into, room);
+        const ssize_t got = size_ ? pread(fd_, out + done, room, static_cast<off_t>(at)) : ::read(fd_, out + done, room);
         if (got < 0 && errno == EINTR) {
             continue;
         }
@@ -50,33 +49,22 @@ bool HostFileSource::fill_window(std::uint64_t position, SourceRead& result) {
             at_end_ = !size_;
             break;
         }
-        window_length_ += static_cast<std::size_t>(got);
+        done += static_cast<std::size_t>(got);
     }
     return true;
+}
+
+bool HostFileSource::fill_window(std::uint64_t position, SourceRead& result) {
+    window_start_ = position;
+    window_length_ = 0;
+    return read_into(position, window_.get(), READ_AHEAD_BYTES, window_length_, result);
 }
 
 // A read of a whole window or more that the window does not hold goes straight into `out`: the
 // art reader asks for READ_AHEAD_BYTES at a time, which a copy through the window would only slow.
 bool HostFileSource::read_directly(std::uint64_t position, std::uint8_t* out, std::size_t count, SourceRead& result) {
-    while (result.count < count && !at_end_) {
-        const std::uint64_t at = position + result.count;
-        const std::size_t room = stream_room(at, count - result.count);
-        if (room == 0) {
-            break;
-        }
-        const ssize_t got = size_ ? pread(fd_, out + result.count, room, static_cast<off_t>(at)) : ::read(fd_, out + result.count, room);
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got < 0) {
-            result.error = SourceError{"read", errno};
-            return false;
-        }
-        if (got == 0) {
-            at_end_ = !size_;
-            break;
-        }
-        result.count += static_cast<std::size_t>(got);
+    if (!read_into(position, out, count, result.count, result)) {
+        return false;
     }
     // The window is left empty where the read ended, so that a stream goes on from there.
     window_start_ = position + result.count;

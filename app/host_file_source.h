@@ -32,6 +32,9 @@ private:
     // Fills the window from `position` on as far as the input goes: false with error set.
     bool fill_window(std::uint64_t position, SourceRead& result);
     bool read_directly(std::uint64_t position, std::uint8_t* out, std::size_t count, SourceRead& result);
+    // Reads at `position` into `out` from `done` bytes on, up to `count` or the input's end:
+    // false with error set.
+    bool read_into(std::uint64_t position, std::uint8_t* out, std::size_t count, std::size_t& done, SourceRead& result);
 
     int fd_;
     std::optional<std::uint64_t> size_;  // none for a stream

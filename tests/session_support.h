@@ -2,6 +2,7 @@
 // `packview --headless --keys SCRIPT --snapshots DIR PACK` runs one; and the memory a piece of
 // work takes in this process.
 #pragma once
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -34,15 +35,22 @@ inline long status_kb(const std::string& name) {
 }
 
 // How far above its resident size when `work` began this process's resident size rose while it
-// ran, in KB (the kernel's peak is reset to the current size first); -1 where the kernel cannot
-// tell.
+// ran, in KB (the kernel's peak is reset to the current size first), less the pages of its files
+// (the test binary and its libraries) read in meanwhile: under memory pressure the kernel drops
+// such pages and they come back as the code runs, which is no memory the work took. -1 where the
+// kernel cannot tell.
 template <class Work>
 long peak_growth_kb(Work&& work) {
     std::ofstream("/proc/self/clear_refs") << "5";
     const long start = status_kb("VmRSS");
+    const long files_start = status_kb("RssFile");
     work();
     const long peak = status_kb("VmHWM");
-    return start < 0 || peak < 0 ? -1 : peak - start;
+    const long files_end = status_kb("RssFile");
+    if (start < 0 || peak < 0 || files_start < 0 || files_end < 0) {
+        return -1;
+    }
+    return peak - start - std::max(0L, files_end - files_start);
 }
 
 }  // namespace session_support

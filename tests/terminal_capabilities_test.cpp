@@ -34,30 +34,6 @@ TEST(TerminalCapabilitiesTest, DirectColourTerminalTypesGetTwentyFourBits) {
     EXPECT_EQ(choose_colour_mode(ColourChoice::palette256, nullptr, "xterm-direct"), ColourMode::palette256);
 }
 
-// Sets an environment variable for the guard's lifetime.
-class EnvironmentGuard {
-public:
-    EnvironmentGuard(const char* name, const std::string& value) : name_(name) {
-        if (const char* old = std::getenv(name)) {
-            old_ = old;
-        }
-        setenv(name, value.c_str(), 1);
-    }
-    EnvironmentGuard(const EnvironmentGuard&) = delete;
-    EnvironmentGuard& operator=(const EnvironmentGuard&) = delete;
-    ~EnvironmentGuard() {
-        if (old_) {
-            setenv(name_, old_->c_str(), 1);
-        } else {
-            unsetenv(name_);
-        }
-    }
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
-
 // Descriptions whose names say nothing of their colours: only the capabilities can.
 TEST(TerminalCapabilitiesTest, RgbAndTcInTerminfoGiveTwentyFourBits) {
     if (pty_support::find_program("tic").empty()) {
@@ -70,7 +46,7 @@ TEST(TerminalCapabilitiesTest, RgbAndTcInTerminfoGiveTwentyFourBits) {
                    "pvplain|a terminal with neither,\n\tcolors#8, cup=\\E[%i%p1%d;%p2%dH,\n");
     const std::string compile = "tic -x -o '" + database.path().string() + "' '" + (database / "test.src").string() + "'";
     ASSERT_EQ(std::system(compile.c_str()), 0) << compile;
-    const EnvironmentGuard terminfo("TERMINFO", database.path().string());
+    const test_support::EnvironmentGuard terminfo("TERMINFO", database.path().string());
     EXPECT_TRUE(terminal_has_direct_colour("pvrgb"));
     EXPECT_TRUE(terminal_has_direct_colour("pvtc"));
     EXPECT_FALSE(terminal_has_direct_colour("pvplain"));

@@ -21,34 +21,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Sets an environment variable for the guard's lifetime.
-class EnvironmentGuard {
-public:
-    EnvironmentGuard(const char* name, const std::string& value) : name_(name) {
-        if (const char* old = std::getenv(name)) {
-            old_ = old;
-        }
-        setenv(name, value.c_str(), 1);
-    }
-    EnvironmentGuard(const EnvironmentGuard&) = delete;
-    EnvironmentGuard& operator=(const EnvironmentGuard&) = delete;
-    ~EnvironmentGuard() {
-        if (old_) {
-            setenv(name_, old_->c_str(), 1);
-        } else {
-            unsetenv(name_);
-        }
-    }
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
-
 // What terminfo's library finds in the description: the standard flags that are set and the
 // extended capabilities that are there (a set flag, a number above 0, a string).
 std::optional<std::set<std::string>> library_capabilities(const fs::path& folder, const std::string& term) {
-    const EnvironmentGuard terminfo("TERMINFO", folder.string());
+    const test_support::EnvironmentGuard terminfo("TERMINFO", folder.string());
     int error = 0;
     TERMINAL* previous = cur_term;
     if (setupterm(term.c_str(), -1, &error) != OK) {
@@ -188,8 +164,8 @@ TEST(TerminfoEntryTest, FindSearchesTheFoldersInOrder) {
     second.write("p/pvterm", "not a description");
     second.write("p/pvother", bytes);
 
-    const EnvironmentGuard terminfo("TERMINFO", first.path().string());
-    const EnvironmentGuard dirs("TERMINFO_DIRS", second.path().string() + ":");
+    const test_support::EnvironmentGuard terminfo("TERMINFO", first.path().string());
+    const test_support::EnvironmentGuard dirs("TERMINFO_DIRS", second.path().string() + ":");
     const std::optional<TerminfoEntry> found = TerminfoEntry::find("pvterm");
     ASSERT_TRUE(found);
     EXPECT_TRUE(found->has("bce"));
