@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/info_command.h"
+#include "app/json_text.h"
 #include "app/printable_text.h"
 #include "core/art.h"
 #include "machine/machine.h"
@@ -113,11 +114,71 @@ nlohmann::ordered_json listed_file_json(const ListedFile& file) {
     return entry;
 }
 
+// listed_file_json's objects in an array dumped with an indent of two, written directly (the page's
+// program, which lists every pack it opens, then carries no JSON library).
 std::string list_json(const std::vector<ListedFile>& files) {
-    nlohmann::ordered_json list = nlohmann::ordered_json::array();
-    for (const ListedFile& file : files) {
-        list.push_back(listed_file_json(file));
+    if (files.empty()) {
+        return "[]\n";
     }
-    // A host file name need not be UTF-8: what is not becomes U+FFFD rather than an error.
-    return list.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
+    std::string out = "[\n";
+    const auto field = [&out](std::string_view name) {
+        out += "    \"";
+        out += name;
+        out += "\": ";
+    };
+    const auto text_field = [&](std::string_view name, std::string_view value) {
+        field(name);
+        append_json_string(out, value);
+        out += ",\n";
+    };
+    const auto number_field = [&](std::string_view name, const std::string& digits) {
+        field(name);
+        out += digits;
+        out += ",\n";
+    };
+    // A record's field, null without a record.
+    const auto record_field = [&](std::string_view name, bool present, const std::string& value) {
+        field(name);
+        if (present) {
+            append_json_string(out, value);
+        } else {
+            out += "null";
+        }
+        out += ",\n";
+    };
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        const ListedFile& file = files[i];
+        const SauceRecord& r = file.record;
+        out += "  {\n";
+        text_field("alias", file.alias);
+        text_field("name", file.name);
+        text_field("path", file.path);
+        number_field("size", std::to_string(file.size));
+        text_field("kind", file.kind);
+        number_field("width", std::to_string(file.width));
+        number_field("height", std::to_string(file.height));
+        field("sauce");
+        out += r.present ? "true,\n" : "false,\n";
+        record_field("title", r.present, r.present ? cp437_text(r.title) : std::string());
+        record_field("author", r.present, r.present ? cp437_text(r.author) : std::string());
+        record_field("group", r.present, r.present ? cp437_text(r.group) : std::string());
+        record_field("date", r.present, r.present ? cp437_text(sauce_date_text(r.date)) : std::string());
+        field("comments");
+        if (!r.present) {
+            out += "null";
+        } else if (r.comments.empty()) {
+            out += "[]";
+        } else {
+            out += "[\n";
+            for (std::size_t k = 0; k < r.comments.size(); ++k) {
+                out += "      ";
+                append_json_string(out, cp437_text(r.comments[k]));
+                out += k + 1 < r.comments.size() ? ",\n" : "\n";
+            }
+            out += "    ]";
+        }
+        out += i + 1 < files.size() ? "\n  },\n" : "\n  }\n";
+    }
+    out += "]\n";
+    return out;
 }

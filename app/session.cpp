@@ -325,8 +325,14 @@ int HostedSession::open_pack(std::string& note) { return parts_->session.open_pa
 Machine& HostedSession::machine() { return parts_->session.machine; }
 
 std::string HostedSession::catalogue_json() {
+    const Program& running = parts_->session.program;
+    Program lister(parts_->session.machine);
+    lister.set_catalogue_match(running.catalogue_match());
+    lister.set_font_override(running.font_override());
     try {
-        return list_json(list_catalogue(parts_->session.machine, parts_->session.program));
+        const std::vector<ListedFile> files = list_catalogue(parts_->session.machine, lister);
+        listed_empty_ = files.empty();
+        return list_json(files);
     } catch (const ProgramExit&) {
         return "[]";
     } catch (const std::runtime_error&) {
@@ -342,7 +348,7 @@ int HostedSession::place() const {
 int HostedSession::menu_row() const { return parts_->session.program.menu_state.highlight_row; }
 
 std::string HostedSession::empty_pack_note() const {
-    return !parts_->session.program.catalogue.empty() ? std::string() : Session::empty_pack_text(parts_->line);
+    return !listed_empty_ ? std::string() : Session::empty_pack_text(parts_->line);
 }
 
 int HostedSession::run(Host& host) { return parts_->session.run(host); }

@@ -40,14 +40,15 @@ public:
     int open_pack(std::string& note);
     Machine& machine();
     // The pack's files as --list --json gives them, in the menu's order ("[]" when a file cannot
-    // be read); before run().
+    // be read): before run(), or while it waits at an idle point, since they are listed by a
+    // program of their own on the machine (the running program's catalogue is left alone).
     std::string catalogue_json();
     // Where the program stands: the entry in view, or minus the entry the menu highlights.
     int place() const;
     // The menu's row (1..6) that the highlight is on.
     int menu_row() const;
-    // What the program says after a run whose catalogue was empty ("" when it is not); after
-    // catalogue_json().
+    // What the program says after a run whose catalogue was empty ("" when it is not), as
+    // catalogue_json() last listed it.
     std::string empty_pack_note() const;
     // Starts the machine with the host and runs the program to its end: its exit code.
     int run(Host& host);
@@ -57,4 +58,5 @@ public:
 private:
     struct Parts;
     std::unique_ptr<Parts> parts_;
+    bool listed_empty_ = false;
 };

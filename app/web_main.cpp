@@ -4,6 +4,8 @@
 // [--baud N] PACK); the exit code comes back to the page, and every message (standard error) goes
 // to the page too. Before the program starts the page is given the pack's catalogue (as
 // --list --json gives it) and the session, whose place (packview_web_place) it follows.
+// The page is given the session as the program starts, and the catalogue at the program's first
+// idle point (drawing every file of a pack takes longer than the program's first frame).
 #include <emscripten.h>
 
 #include <string>
@@ -19,9 +21,8 @@ namespace {
 
 EM_JS(void, web_note, (const char* text), { Module.packviewPage.note(UTF8ToString(text)); });
 EM_JS(void, web_farewell, (const char* text), { Module.packviewPage.farewell(UTF8ToString(text)); });
-EM_JS(void, web_started, (const char* catalogue, HostedSession* session), {
-    Module.packviewPage.started(UTF8ToString(catalogue), session);
-});
+EM_JS(void, web_started, (HostedSession* session), { Module.packviewPage.started(session); });
+EM_JS(void, web_catalogue, (const char* catalogue), { Module.packviewPage.listed(UTF8ToString(catalogue)); });
 
 // The page is a window onto the machine: its arguments are the window viewer's.
 constexpr const char* PAGE_MODE = "--window";
@@ -53,13 +54,22 @@ int main(int argc, char** argv) {
     if (!note.empty()) {
         web_note(("packview: " + note).c_str());
     }
-    web_started(session.catalogue_json().c_str(), &session);
-    if (const std::string empty = session.empty_pack_note(); !empty.empty()) {
-        web_note(("packview: " + empty).c_str());
-    }
+    web_started(&session);
+    bool listed = false;
+    const auto give_catalogue = [&session, &listed] {
+        listed = true;
+        web_catalogue(session.catalogue_json().c_str());
+        if (const std::string empty = session.empty_pack_note(); !empty.empty()) {
+            web_note(("packview: " + empty).c_str());
+        }
+    };
     WebHost host(session.machine(), line->font_width);
+    host.at_first_idle(give_catalogue);
     session.machine().use_wall_clock(&host.wall_clock());
     const int code = session.run(host);
+    if (!listed) {
+        give_catalogue();
+    }
     host.show_now(session.machine().current_display_frame());
     web_farewell(session.farewell().c_str());
     return code;

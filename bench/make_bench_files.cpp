@@ -7,6 +7,9 @@
 //   make_bench_files stream art FILE BYTES DIR...  the ANSI art of the DIRs (.ANS and .LIT files,
 //                                           by name) without 1Ah and SAUCE, each behind ESC [ H,
 //                                           over and over to BYTES
+//   make_bench_files stream colour-art FILE BYTES DIR...  the same of those of the art whose
+//                                           colour codes are dense (one at least in 10 bytes), as
+//                                           editors wrote them
 //   make_bench_files stream colour|plain FILE BYTES  colour-dense art or plain text of BYTES
 //   make_bench_files binary-text IN OUT     IN, 80-column rows of cells, as BinaryText with a SAUCE
 //                                           record that gives its width
@@ -21,6 +24,7 @@
 #include <iterator>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "bench/synthetic_art.h"
@@ -65,6 +69,16 @@ int stream(const std::string& kind, const std::string& path, std::size_t bytes, 
     std::vector<std::uint8_t> out;
     if (kind == "art") {
         out = art_stream(ansi_files(folders, folder_count), bytes);
+    } else if (kind == "colour-art") {
+        constexpr std::size_t BYTES_A_CODE = 10;
+        std::vector<std::vector<std::uint8_t>> dense;
+        for (auto& file : ansi_files(folders, folder_count)) {
+            std::vector<std::uint8_t> part = interpreted_part(file);
+            if (!part.empty() && colour_codes(part) * BYTES_A_CODE >= part.size()) {
+                dense.push_back(std::move(file));
+            }
+        }
+        out = art_stream(dense, bytes);
     } else if (kind == "colour") {
         out = colour_dense_art(bytes);
     } else if (kind == "plain") {
@@ -90,7 +104,7 @@ std::vector<std::uint8_t> as_xbin(const std::vector<std::uint8_t>& cells) {
 
 int usage() {
     std::fprintf(stderr, "usage: make_bench_files pack DIR COUNT BYTES | tall FILE ROWS | bomb FILE |\n"
-                         "       stream art|colour|plain FILE BYTES [DIR...] | binary-text IN OUT | xbin IN OUT\n");
+                         "       stream art|colour-art|colour|plain FILE BYTES [DIR...] | binary-text IN OUT | xbin IN OUT\n");
     return 2;
 }
 

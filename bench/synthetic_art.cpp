@@ -187,3 +187,20 @@ std::vector<std::uint8_t> art_stream(const std::vector<std::vector<std::uint8_t>
     out.resize(bytes);
     return out;
 }
+
+std::size_t colour_codes(const std::vector<std::uint8_t>& bytes) {
+    std::size_t codes = 0;
+    for (std::size_t i = 0; i + 1 < bytes.size(); ++i) {
+        if (bytes[i] != 0x1B || bytes[i + 1] != '[') {
+            continue;
+        }
+        std::size_t j = i + 2;
+        while (j < bytes.size() && ((bytes[j] >= '0' && bytes[j] <= '9') || bytes[j] == ';')) {
+            ++j;
+        }
+        if (j < bytes.size() && bytes[j] == 'm') {
+            ++codes;
+        }
+    }
+    return codes;
+}

@@ -27,3 +27,6 @@ std::vector<std::uint8_t> interpreted_part(const std::vector<std::uint8_t>& file
 // The interpreted parts of `files` one after another, each behind a cursor home (ESC [ H), over
 // and over until the stream is `bytes` long.
 std::vector<std::uint8_t> art_stream(const std::vector<std::vector<std::uint8_t>>& files, std::size_t bytes);
+
+// The colour codes (ESC [ digits and separators m) in bytes.
+std::size_t colour_codes(const std::vector<std::uint8_t>& bytes);

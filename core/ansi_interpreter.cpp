@@ -410,11 +410,33 @@ struct PageWriterEvents {
     // applied here, in the parser's loop; every other sequence goes to the dispatch. Once a file
     // has set a colour past the sixteen, each colour code may change those too: none is taken
     // from the memo.
+    // The cursor moves (up, down, forward and back, `n` rows or columns) are as quick to make
+    // there, from the count the memo holds.
     [[gnu::always_inline]] bool memoised(const SequenceMemo& slot, std::uint8_t final_byte) {
-        if (final_byte != 'm' || slot.effect == 0 || r.colours_set) {
+        if (final_byte == 'm') {
+            if (slot.effect == 0 || r.colours_set) {
+                return false;
+            }
+            w.attribute = with_memoised_effect(w.attribute, slot.effect);
+            return true;
+        }
+        return cursor_move(slot.parameters[0] == 0 ? 1 : slot.parameters[0], final_byte);
+    }
+
+    // ESC [ n A, B, C or D: the cursor n rows up or down, n columns forward or back, held to the
+    // page; false for any other final byte.
+    [[gnu::always_inline]] bool cursor_move(std::uint16_t n, std::uint8_t final_byte) {
+        if (final_byte == 'C') {
+            w.column = static_cast<std::uint16_t>(std::min<unsigned>(w.column + n, w.columns));
+        } else if (final_byte == 'D') {
+            w.column = w.column > n ? static_cast<std::uint16_t>(w.column - n) : 1;
+        } else if (final_byte == 'A') {
+            cursor_to_row(w, w.row > n ? w.row - n : 1);
+        } else if (final_byte == 'B') {
+            cursor_to_row(w, std::min<CursorRow>(w.row + n, last_cursor_row(w)));
+        } else {
             return false;
         }
-        w.attribute = with_memoised_effect(w.attribute, slot.effect);
         return true;
     }
 
@@ -426,20 +448,10 @@ struct PageWriterEvents {
             }
             return;
         }
-        const std::uint16_t n = count_parameter(parsed);
+        if (cursor_move(count_parameter(parsed), final_byte)) {
+            return;
+        }
         switch (final_byte) {
-        case 'A':
-            cursor_to_row(w, w.row > n ? w.row - n : 1);
-            break;
-        case 'B':
-            cursor_to_row(w, std::min<CursorRow>(w.row + n, last_cursor_row(w)));
-            break;
-        case 'C':
-            w.column = static_cast<std::uint16_t>(std::min<unsigned>(w.column + n, w.columns));
-            break;
-        case 'D':
-            w.column = w.column > n ? static_cast<std::uint16_t>(w.column - n) : 1;
-            break;
         case 'H':
         case 'f':
             cursor_position(w, parsed);

@@ -33,4 +33,8 @@ public:
     // keystrokes; a real-time host may block for input up to max_wait_us.
     virtual void idle(std::uint64_t max_wait_us) = 0;
     virtual void beep() = 0;
+    // True for a real-time host whose idle waits may last longer than a frame while the program
+    // only polls and the screen stays as it is (machine time then catches up with the wall clock,
+    // as after a host that fell behind); the host wakes for input itself.
+    virtual bool waits_while_quiet() const { return false; }
 };

@@ -1,5 +1,6 @@
 #include "machine/keyboard.h"
 
+#include <algorithm>
 #include <array>
 
 #include "machine/machine.h"
@@ -8,6 +9,10 @@ namespace {
 
 // A poll's wait ends RETRACE_LEAD_US before the next retrace.
 constexpr std::uint64_t IDLE_MARGIN_US = RETRACE_LEAD_US;
+
+// The longest wait of a quiet poll: a second.
+constexpr std::uint64_t QUIET_WAIT_MAX_US = 1'000'000;
+constexpr std::uint8_t BLINK_BIT = 0x80;
 
 // The next moment a poll may wait for: just before the next retrace begins, so that a program
 // polling once a frame keeps its pace while a tight poll moves on a frame at a time.
@@ -39,20 +44,69 @@ std::uint16_t KeyboardRing::take() {
     return word;
 }
 
-// An idle point: the host may type keys; otherwise machine time runs on to the deadline.
+// An idle point: the host may type keys; otherwise machine time runs on to the deadline. A poll
+// that only follows the last one, on a screen that stays as it is, lets a host that can wait for
+// a key past the frame.
 void Machine::idle_until_next_frame() {
     const std::uint64_t deadline = idle_deadline(machine_time_us());
     if (host_ != nullptr) {
-        host_->idle(wall_wait_until_us(deadline));
+        const bool quiet = quiet_poll();
+        host_->idle(wall_wait_until_us(quiet ? quiet_wait_end(deadline) : deadline));
         if (!keyboard_.ring.empty()) {
             catch_up_with_wall_clock();
+            remember_poll();
             return;
+        }
+        if (quiet) {
+            // Machine time comes to the wall's at once, and the screen at that moment is
+            // presented (it may be a blink phase's first frame).
+            catch_up_with_wall_clock();
         }
     }
     if (deadline > machine_time_us()) {
         advance_machine_time(deadline - machine_time_us());
     }
     catch_up_with_wall_clock();
+    remember_poll();
+}
+
+bool Machine::quiet_poll() const {
+    const QuietPoll& last = keyboard_.last_poll;
+    return real_time() && host_->waits_while_quiet() && last.seen && last.left_at_us == clock_.now_us &&
+           last.cursor_column == console_.column && last.cursor_row == console_.row && last.cursor_shape == console_.shape &&
+           last.bright_backgrounds == console_.bright_backgrounds && last.font_changes == font_.changes &&
+           last.screen == video_text;
+}
+
+// How long a quiet poll may wait: up to QUIET_WAIT_MAX_US, but never past the next change of a
+// blink phase the screen shows (the cursor's, or blinking characters'), so that every frame that
+// shows something new is still presented.
+std::uint64_t Machine::quiet_wait_end(std::uint64_t deadline) const {
+    const std::uint64_t frame = retraces_begun_by(clock_.now_us);
+    std::uint64_t end = clock_.now_us + QUIET_WAIT_MAX_US;
+    if (console_.shape != CURSOR_HIDDEN) {
+        end = std::min(end, retrace_start_us((frame / CURSOR_BLINK_FRAMES + 1) * CURSOR_BLINK_FRAMES));
+    }
+    bool blinking = false;
+    for (std::size_t at = 1; at < SCREEN_BYTES && !console_.bright_backgrounds; at += CELL_BYTES) {
+        blinking = blinking || (video_text[at] & BLINK_BIT) != 0;
+    }
+    if (blinking) {
+        end = std::min(end, retrace_start_us((frame / CHARACTER_BLINK_FRAMES + 1) * CHARACTER_BLINK_FRAMES));
+    }
+    return std::max(deadline, end > IDLE_MARGIN_US ? end - IDLE_MARGIN_US - 1 : end);
+}
+
+void Machine::remember_poll() {
+    QuietPoll& last = keyboard_.last_poll;
+    last.seen = true;
+    last.left_at_us = clock_.now_us;
+    last.screen = video_text;
+    last.cursor_column = console_.column;
+    last.cursor_row = console_.row;
+    last.cursor_shape = console_.shape;
+    last.bright_backgrounds = console_.bright_backgrounds;
+    last.font_changes = font_.changes;
 }
 
 std::uint16_t keystroke_for_character(std::uint8_t character) {

@@ -4,6 +4,8 @@
 #include <array>
 #include <cstdint>
 
+#include "machine/video_text.h"
+
 // Keystroke words: scan code x 256 + character.
 inline constexpr std::uint16_t KEYSTROKE_UP = 0x4800;
 inline constexpr std::uint16_t KEYSTROKE_DOWN = 0x5000;
@@ -59,8 +61,22 @@ private:
     std::array<std::uint16_t, KEYBOARD_RING_WORDS> words_{};
 };
 
+// What the screen and the clock were as the last idle point ended, to tell a poll that follows it
+// with nothing done between (no machine time taken, nothing drawn).
+struct QuietPoll {
+    bool seen = false;
+    std::uint64_t left_at_us = 0;
+    VideoText screen{};
+    int cursor_column = 0;
+    int cursor_row = 0;
+    std::uint16_t cursor_shape = 0;
+    bool bright_backgrounds = false;
+    std::uint32_t font_changes = 0;
+};
+
 struct KeyboardState {
     KeyboardRing ring;
+    QuietPoll last_poll;
     bool break_flag = false;
     // The scan code of an extended key whose 0 fetch_key has already given.
     bool scan_code_pending = false;

@@ -146,7 +146,10 @@ public:
     // Loads a user font of `height` (1..32) scan lines a glyph, `glyphs` given as 256*height bytes.
     void load_user_font(const std::uint8_t* glyphs, int height, int code_page = CODE_PAGE_437);
     // Back to the ROM font.
-    void restore_rom_font() { font_.user_font_loaded = false; }
+    void restore_rom_font() {
+        font_.user_font_loaded = false;
+        ++font_.changes;
+    }
     // The loaded user font, or null while the ROM font is in use.
     const VgaFont* user_font() const { return font_.user_font_loaded ? &font_.loaded : nullptr; }
 
@@ -200,6 +203,9 @@ private:
     void synchronise_with_wall_clock();
     void notice_passed_retraces();
     void idle_until_next_frame();
+    bool quiet_poll() const;
+    std::uint64_t quiet_wait_end(std::uint64_t deadline) const;
+    void remember_poll();
     void put_character(std::uint8_t character);
     void next_row();
     bool fill_window(OpenFile& file, std::size_t wanted);

@@ -17,4 +17,5 @@ void Machine::load_user_font(const std::uint8_t* glyphs, int height, int code_pa
     font_.loaded = vga_font_of(glyphs, height);
     font_.loaded.code_page = code_page;
     font_.user_font_loaded = true;
+    ++font_.changes;
 }

@@ -24,4 +24,5 @@ VgaFont vga_font_of(const std::uint8_t* glyphs, int height);
 struct FontState {
     VgaFont loaded;
     bool user_font_loaded = false;
+    std::uint32_t changes = 0;  // fonts loaded or restored, to tell a screen that changed
 };

@@ -39,6 +39,7 @@ public:
     // Wildcards, comma-separated ("*.ANS,*.ICE"), for the files to list, matched against each
     // file's long name and its alias (program/name_match.h); "" for the pack's own.
     void set_catalogue_match(std::string_view patterns) { catalogue_match_ = std::string(patterns); }
+    const std::string& catalogue_match() const { return catalogue_match_; }
     // The font every viewed file is drawn in (--font), in place of its record's; "" for each its own.
     void set_font_override(std::string_view font) { font_override_ = std::string(font); }
     const std::string& font_override() const { return font_override_; }

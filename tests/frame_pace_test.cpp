@@ -3,7 +3,9 @@
 // sleeps overshoot, as a busy host's do, it still keeps that rate.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <initializer_list>
+#include <vector>
 
 #include "machine/machine.h"
 #include "program/program.h"
@@ -215,6 +217,100 @@ TEST(FramePaceTest, ViewerTickerStepsFourteenTimesASecondOfWallTime) {
         EXPECT_GT(host.steps(), 400) << "overshoot " << overshoot << " us";
         EXPECT_NEAR(host.rate(), 70.086 / 5, 0.1) << "overshoot " << overshoot << " us";
         EXPECT_EQ(machine.video_text[0], 0x20);  // the quit's plain screen
+    }
+}
+
+// A real-time host that may wait long while the program only polls: it records each wait it is
+// allowed and sleeps it whole on the wall clock (no key comes), presenting what it is shown.
+class QuietWaitHost : public Host {
+public:
+    QuietWaitHost(WallClock& clock, bool waits_while_quiet) : clock_(clock), waits_while_quiet_(waits_while_quiet) {}
+    bool real_time() const override { return true; }
+    void present(const DisplayFrame& frame) override { presented.push_back(frame.frame_number); }
+    void pump_input() override {}
+    void idle(std::uint64_t max_wait_us) override {
+        waits_us.push_back(max_wait_us);
+        clock_.sleep_us(max_wait_us);
+    }
+    void beep() override {}
+    bool waits_while_quiet() const override { return waits_while_quiet_; }
+    std::vector<std::uint64_t> waits_us;
+    std::vector<std::uint64_t> presented;
+
+private:
+    WallClock& clock_;
+    bool waits_while_quiet_;
+};
+
+constexpr std::uint64_t FRAME_US = 14'269;  // 1 / 70.086 s
+
+// Polls with nothing between them wait up to a second on a host that can (a frame on one that
+// cannot), up to the next blink of a cursor or of blinking characters on the screen; anything
+// done between two polls (drawn, moved, timed) brings back the wait of a frame.
+TEST(FramePaceTest, QuietPollsWaitLongWhereNothingCanChange) {
+    struct Case {
+        const char* what;
+        bool host_waits;
+        void (*between)(Machine&);  // done before the third poll
+        std::uint64_t longest_us;   // the third poll's wait at most
+        std::uint64_t shortest_us;  // and at least
+    };
+    const std::vector<Case> cases = {
+        {"nothing", true, [](Machine&) {}, 1'000'000, 1'000'000 - FRAME_US},
+        {"a host that waits a frame", false, [](Machine&) {}, FRAME_US, 0},
+        {"a cell drawn", true, [](Machine& m) { m.video_text[0] = 'x'; }, FRAME_US, 0},
+        {"the cursor moved", true, [](Machine& m) { m.console_goto(5, 5); }, FRAME_US, 0},
+        {"time taken", true, [](Machine& m) { m.pause_ms(1); }, FRAME_US, 0},
+        {"a port read", true, [](Machine& m) { (void)m.port_in(PORT_DAC_DATA); }, FRAME_US, 0},
+        {"a font loaded", true, [](Machine& m) { m.restore_rom_font(); }, FRAME_US, 0},
+    };
+    for (const Case& c : cases) {
+        OvershootingWallClock clock(0);
+        QuietWaitHost host(clock, c.host_waits);
+        Machine machine;
+        machine.use_wall_clock(&clock);
+        machine.start(&host);
+        machine.set_cursor_shape(CURSOR_HIDDEN);
+        machine.set_bright_backgrounds(true);
+        const std::uint64_t start_us = machine.machine_time_us();
+        EXPECT_FALSE(machine.key_waiting());
+        EXPECT_FALSE(machine.key_waiting());
+        c.between(machine);
+        EXPECT_FALSE(machine.key_waiting());
+        ASSERT_EQ(host.waits_us.size(), 3u) << c.what;
+        EXPECT_LE(host.waits_us[0], FRAME_US) << c.what;
+        EXPECT_LE(host.waits_us[2], c.longest_us) << c.what;
+        EXPECT_GE(host.waits_us[2], c.shortest_us) << c.what;
+        // Machine time has passed with the waits, and the frame it came to is presented.
+        const std::uint64_t waited = host.waits_us[0] + host.waits_us[1] + host.waits_us[2];
+        EXPECT_GE(machine.machine_time_us() - start_us + FRAME_US, waited) << c.what;
+        ASSERT_FALSE(host.presented.empty()) << c.what;
+        EXPECT_GE(host.presented.back() + 2, machine.machine_time_us() / FRAME_US) << c.what;
+        EXPECT_LE(host.presented.back(), machine.machine_time_us() / FRAME_US) << c.what;
+    }
+    // A visible cursor blinks every 8 frames, blinking characters every 16: a quiet poll waits no
+    // longer than that phase's next change.
+    for (const bool cursor : {true, false}) {
+        OvershootingWallClock clock(0);
+        QuietWaitHost host(clock, true);
+        Machine machine;
+        machine.use_wall_clock(&clock);
+        machine.start(&host);
+        machine.set_cursor_shape(cursor ? CURSOR_NORMAL : CURSOR_HIDDEN);
+        machine.set_bright_backgrounds(cursor);
+        machine.video_text[1] = 0x87;  // blinking where bright backgrounds are off
+        for (int poll = 0; poll < 40; ++poll) {
+            EXPECT_FALSE(machine.key_waiting());
+        }
+        const std::uint64_t phase_frames = cursor ? 8 : 16;
+        for (std::size_t poll = 2; poll < host.waits_us.size(); ++poll) {
+            EXPECT_LE(host.waits_us[poll], phase_frames * FRAME_US) << (cursor ? "cursor" : "blink") << " poll " << poll;
+        }
+        // Every change of the phase is presented.
+        for (std::uint64_t change = phase_frames; change < host.presented.back(); change += phase_frames) {
+            EXPECT_TRUE(std::find(host.presented.begin(), host.presented.end(), change) != host.presented.end())
+                << (cursor ? "cursor" : "blink") << " frame " << change;
+        }
     }
 }
 

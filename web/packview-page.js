@@ -3,8 +3,9 @@
 // pack.json list of its files); the bundled sample pack otherwise. Each run gets a fresh module
 // instance, a fresh PC. The program draws into the canvas and reads its keys (frontends/web/
 // web_host.cpp asks this page's side of the host, `packviewPage`, for both); before it starts it
-// hands the page the pack's catalogue, which the page lists beside the canvas with each file's
-// SAUCE record, and the page follows where the program stands (the menu's entry, the file in view).
+// hands the page its session, and at its first idle point the pack's catalogue, which the page
+// lists beside the canvas with each file's SAUCE record; the page follows where the program
+// stands (the menu's entry, the file in view).
 //
 // The place is in the address: ?file=NAME while a file is viewed (?pack=... kept), &play while it
 // plays; Back goes back to the menu, and a reload or a shared link opens the file again.
@@ -18,7 +19,8 @@
 //   timings     {load, firstFrame}: performance.now() at the load event and at the first frame
 //   state       'loading', 'running', 'ended' or 'refused'
 //   place       {entry, viewing, playing}: the catalogue entry (from 1) highlighted or in view
-//   catalogue   the pack's files as `packview --list --json` gives them
+//   catalogue   the pack's files as `packview --list --json` gives them, from the program's first
+//               idle point on
 'use strict';
 
 (() => {
@@ -168,16 +170,25 @@
       });
     }
 
-    // The catalogue (JSON) and the session whose place the page follows, as the program starts.
-    started(catalogue, session) {
+    // The session whose place the page follows, as the program starts.
+    started(session) {
+      if (this.alive) {
+        this.session = session;
+      }
+    }
+
+    // The catalogue (JSON), at the program's first idle point: listed, and the place followed
+    // again with it.
+    listed(catalogue) {
       if (!this.alive) {
         return;
       }
       // A playback's catalogue is the one file it plays (--match): the pack's stays listed.
       this.catalogue = this.run.play && listedPack === this.pack ? listedCatalogue : JSON.parse(catalogue);
-      this.session = session;
       api.catalogue = this.catalogue;
       showCatalogue(this);
+      this.place = null;
+      follow(this);
     }
 
     tell(text) {
@@ -619,7 +630,14 @@
     return run({ name: folderName || 'pack', files: list.map(fileItem), address: null });
   };
 
-  api.nextIdle = () => new Promise((resolve, reject) => { holds.push({ resolve, reject }); });
+  // A program waiting for a key (which it may do for long while nothing changes) is woken to
+  // reach its next idle point now.
+  api.nextIdle = () => new Promise((resolve, reject) => {
+    holds.push({ resolve, reject });
+    if (running && running.wake) {
+      running.wake();
+    }
+  });
 
   api.resume = () => {
     if (running && running.release) {

@@ -3,6 +3,8 @@
 #include <emscripten.h>
 
 #include <cstddef>
+#include <cstring>
+#include <memory>
 
 #include "frontends/pixels/vga_pixels.h"
 #include "frontends/web/extracted_archive_source.h"
@@ -18,6 +20,11 @@ constexpr int QUEUED_BREAK = 0x10000;
 constexpr int QUEUE_EMPTY = -1;
 
 constexpr int RGBA_BYTES = 4;
+
+std::size_t picture_bytes(int dots, int bytes_per_pixel) {
+    return static_cast<std::size_t>(text_pixel_width(dots)) * static_cast<std::size_t>(text_pixel_height(SCREEN_ROWS)) *
+           static_cast<std::size_t>(bytes_per_pixel);
+}
 
 // Waits shorter than this are not worth a round through the browser's event loop.
 constexpr double SHORTEST_WAIT_MS = 1.0;
@@ -47,8 +54,12 @@ void WebWallClock::sleep_us(std::uint64_t microseconds) {
 WebHost::WebHost(Machine& machine, int dots_per_column)
     : machine_(machine),
       dots_(dots_per_column),
-      rgb_(static_cast<std::size_t>(text_pixel_width(dots_) * text_pixel_height(SCREEN_ROWS) * RGB_BYTES)),
-      rgba_(static_cast<std::size_t>(text_pixel_width(dots_) * text_pixel_height(SCREEN_ROWS) * RGBA_BYTES), 0xFF) {}
+      rgb_(new std::uint8_t[picture_bytes(dots_, RGB_BYTES)]),
+      rgba_(new std::uint8_t[picture_bytes(dots_, RGBA_BYTES)]) {
+    // Opaque: the alpha bytes stay 0xFF, the colours are written over at each paint. (A memset,
+    // where filling a vector goes a byte at a time in this build.)
+    std::memset(rgba_.get(), 0xFF, picture_bytes(dots_, RGBA_BYTES));
+}
 
 void WebHost::present(const DisplayFrame& frame) {
     if (!paint_pending_ && painted_.damage(frame).none()) {
@@ -81,29 +92,30 @@ void WebHost::draw(const DisplayFrame& frame) {
     const int width = text_pixel_width(dots_);
     const std::size_t pitch = static_cast<std::size_t>(width) * RGB_BYTES;
     if (damage.whole) {
-        draw_display_frame(frame, dots_, rgb_.data(), pitch);
+        draw_display_frame(frame, dots_, rgb_.get(), pitch);
         put(0, 0, width, text_pixel_height(SCREEN_ROWS));
         return;
     }
     for (const CellSpan& span : damage.spans) {
-        draw_display_cells(frame, dots_, rgb_.data(), pitch, span.row, span.first_column, span.last_column);
+        draw_display_cells(frame, dots_, rgb_.get(), pitch, span.row, span.first_column, span.last_column);
         put((span.first_column - 1) * dots_, (span.row - 1) * PIXEL_CELL_HEIGHT,
             (span.last_column - span.first_column + 1) * dots_, PIXEL_CELL_HEIGHT);
     }
 }
 
 void WebHost::put(int x, int y, int width, int height) {
-    const int picture_width = text_pixel_width(dots_);
+    const auto picture_width = static_cast<std::size_t>(text_pixel_width(dots_));
     for (int row = y; row < y + height; ++row) {
-        for (int column = x; column < x + width; ++column) {
-            const std::size_t at = static_cast<std::size_t>(row) * static_cast<std::size_t>(picture_width) +
-                                   static_cast<std::size_t>(column);
-            rgba_[at * RGBA_BYTES] = rgb_[at * RGB_BYTES];
-            rgba_[at * RGBA_BYTES + 1] = rgb_[at * RGB_BYTES + 1];
-            rgba_[at * RGBA_BYTES + 2] = rgb_[at * RGB_BYTES + 2];
+        const std::size_t first = static_cast<std::size_t>(row) * picture_width + static_cast<std::size_t>(x);
+        const std::uint8_t* from = rgb_.get() + first * RGB_BYTES;
+        std::uint8_t* to = rgba_.get() + first * RGBA_BYTES;
+        for (int column = 0; column < width; ++column, from += RGB_BYTES, to += RGBA_BYTES) {
+            to[0] = from[0];
+            to[1] = from[1];
+            to[2] = from[2];
         }
     }
-    web_put_image(rgba_.data(), picture_width, text_pixel_height(SCREEN_ROWS), x, y, width, height);
+    web_put_image(rgba_.get(), text_pixel_width(dots_), text_pixel_height(SCREEN_ROWS), x, y, width, height);
 }
 
 int WebHost::deliver_keys() {
@@ -120,6 +132,11 @@ int WebHost::deliver_keys() {
 }
 
 void WebHost::idle(std::uint64_t max_wait_us) {
+    if (first_idle_) {
+        const std::function<void()> work = std::move(first_idle_);
+        first_idle_ = nullptr;
+        work();
+    }
     if (deliver_keys() > 0) {
         return;
     }

@@ -7,7 +7,8 @@
 // module: it queues the keys the canvas receives, waits, and puts images into the canvas.
 #pragma once
 #include <cstdint>
-#include <vector>
+#include <functional>
+#include <memory>
 
 #include "frontends/web/frame_copy.h"
 #include "frontends/window/frame_damage.h"
@@ -42,6 +43,12 @@ public:
     // stays here until the page lets it go on.
     void idle(std::uint64_t max_wait_us) override;
     void beep() override {}
+    // A key, or the page asking for the program's next idle point, wakes a wait.
+    bool waits_while_quiet() const override { return true; }
+
+    // Something to do once, at the program's first idle point (a key poll with none waiting),
+    // before the host waits: what the page wants soon but not before the first frame.
+    void at_first_idle(std::function<void()> work) { first_idle_ = std::move(work); }
 
     // Draws the screen as it stands now, at once: the program's last frame, when it has ended.
     void show_now(const DisplayFrame& frame);
@@ -60,6 +67,7 @@ private:
     FrameHistory painted_;  // what the canvas shows
     FrameCopy shown_;       // the newest frame, drawn at the next paint
     bool paint_pending_ = false;
-    std::vector<std::uint8_t> rgb_;
-    std::vector<std::uint8_t> rgba_;
+    std::function<void()> first_idle_;
+    std::unique_ptr<std::uint8_t[]> rgb_;   // the screen's pixels, RGB
+    std::unique_ptr<std::uint8_t[]> rgba_;  // the same as the canvas takes them
 };
