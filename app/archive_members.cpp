@@ -35,6 +35,17 @@ std::shared_ptr<ArchiveFile> open_archive_file(const std::string& path, std::str
     return file;
 }
 
+// The archive library and the archive file opened for reading: null with reason set where
+// either cannot be had.
+const ArchiveLibrary* open_archive(const std::string& path, std::shared_ptr<ArchiveFile>& file, std::string& reason) {
+    const ArchiveLibrary* library = archive_library(reason);
+    if (library == nullptr) {
+        return nullptr;
+    }
+    file = open_archive_file(path, reason);
+    return file ? library : nullptr;
+}
+
 ArchiveIdentity identity_of(const ArchiveFile& file) {
     struct stat info {};
     fstat(file.fd, &info);
@@ -50,12 +61,9 @@ bool same_file(const ArchiveIdentity& a, const ArchiveIdentity& b) {
 bool list_archive_members(const std::string& archive, ArchiveMembers& listed, std::string& reason,
                           const ArchiveLimits& limits) {
     listed = ArchiveMembers{};
-    const ArchiveLibrary* library = archive_library(reason);
+    std::shared_ptr<ArchiveFile> file;
+    const ArchiveLibrary* library = open_archive(archive, file, reason);
     if (library == nullptr) {
-        return false;
-    }
-    const std::shared_ptr<ArchiveFile> file = open_archive_file(archive, reason);
-    if (!file) {
         return false;
     }
     listed.identity = identity_of(*file);
@@ -82,12 +90,9 @@ bool list_archive_members(const std::string& archive, ArchiveMembers& listed, st
 
 bool read_archive_members(const std::string& archive, const ArchiveMembers& listed, const TakeMember& take,
                           std::string& reason) {
-    const ArchiveLibrary* library = archive_library(reason);
+    std::shared_ptr<ArchiveFile> file;
+    const ArchiveLibrary* library = open_archive(archive, file, reason);
     if (library == nullptr) {
-        return false;
-    }
-    const std::shared_ptr<ArchiveFile> file = open_archive_file(archive, reason);
-    if (!file) {
         return false;
     }
     if (!same_file(identity_of(*file), listed.identity)) {

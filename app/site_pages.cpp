@@ -199,7 +199,8 @@ std::string pack_page(const Site& site, std::size_t index) {
                                                    {"thumbnail", thumbnail_image(site, path, file)},
                                                    {"title", html(file_title(file))},
                                                    {"author", html(author.empty() && group.empty() ? "\u00a0" : author)},
-                                                   {"group", html((author.empty() || group.empty() ? "" : " · ") + group)},
+                                                   {"group", html(group == author ? std::string()
+                                                                  : (author.empty() || group.empty() ? "" : " · ") + group)},
                                                    {"name", html(file.listed.path)},
                                                    {"kind", html(file.listed.kind)},
                                                    {"size", html(size_text(file.listed.size))}});

@@ -46,14 +46,7 @@ void load_artworx(ArtReader& reader, Art& art) {
         return;
     }
     reader.seek(CELLS_AT);
-    for (;;) {
-        const int character = reader.next_byte();
-        const int attribute = reader.next_byte();
-        if (attribute < 0 || !put_grid_cell(grid, static_cast<std::uint8_t>(character), static_cast<std::uint8_t>(attribute))) {
-            break;
-        }
-    }
-    pass_grid_cells(grid, reader.bytes_left() / CELL_BYTES);
+    put_grid_cell_pairs(grid, reader);
     note_missing_cells(grid, 0, art.notes);
     art.height = grid.rows_used;
     art.drawn_height = art.height;

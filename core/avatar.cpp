@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr std::uint8_t END_OF_FILE_MARK = 0x1A;
 constexpr std::uint8_t CLEAR = 0x0C;
 constexpr std::uint8_t REPEAT = 0x19;
 constexpr std::uint8_t COMMAND = 0x16;
@@ -114,12 +113,8 @@ void command(ArtReader& reader, CursorWriter& cursor) {
 
 void load_avatar(ArtReader& reader, Art& art) {
     CursorWriter cursor;
-    begin_cursor(cursor, start_art_page(art, text_page_columns(art)), NORMAL_ATTRIBUTE);
-    for (;;) {
-        const int byte = reader.next_byte();
-        if (byte < 0 || byte == END_OF_FILE_MARK) {
-            break;
-        }
+    begin_bbs_text(cursor, art);
+    for (int byte = next_bbs_text_byte(reader); byte >= 0; byte = next_bbs_text_byte(reader)) {
         switch (byte) {
         case CLEAR:
             clear_bbs_page(cursor);
@@ -140,9 +135,5 @@ void load_avatar(ArtReader& reader, Art& art) {
             put_bbs_byte(cursor, static_cast<std::uint8_t>(byte));
         }
     }
-    art.width = art.page.columns();
-    art.height = cursor.rows_used;
-    art.drawn_height = last_drawn_row(cursor);
-    art.rows_below = drawn_rows_below(cursor);
-    art.attribute = cursor.attribute;
+    end_bbs_text(cursor, art);
 }

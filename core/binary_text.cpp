@@ -9,14 +9,7 @@ void load_binary_text(ArtReader& reader, Art& art) {
     const int columns = binary_record && record.file_type > 0 ? record.file_type * 2 : BINARY_TEXT_DEFAULT_COLUMNS;
     GridWriter grid;
     begin_grid(grid, start_art_page(art, columns), columns);
-    for (;;) {
-        const int character = reader.next_byte();
-        const int attribute = reader.next_byte();
-        if (attribute < 0 || !put_grid_cell(grid, static_cast<std::uint8_t>(character), static_cast<std::uint8_t>(attribute))) {
-            break;
-        }
-    }
-    pass_grid_cells(grid, reader.bytes_left() / CELL_BYTES);
+    put_grid_cell_pairs(grid, reader);
     note_missing_cells(grid, 0, art.notes);
     art.width = grid.columns;
     art.height = grid.rows_used;

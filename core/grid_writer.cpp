@@ -65,3 +65,14 @@ void note_missing_cells(const GridWriter& grid, std::uint64_t rows_given, std::v
         notes.push_back({ArtNoteKind::ends_early, grid.cells / columns, rows_given});
     }
 }
+
+void put_grid_cell_pairs(GridWriter& grid, ArtReader& reader) {
+    for (;;) {
+        const int character = reader.next_byte();
+        const int attribute = reader.next_byte();
+        if (attribute < 0 || !put_grid_cell(grid, static_cast<std::uint8_t>(character), static_cast<std::uint8_t>(attribute))) {
+            break;
+        }
+    }
+    pass_grid_cells(grid, reader.bytes_left() / CELL_BYTES);
+}

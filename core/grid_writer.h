@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/art.h"
+#include "core/art_reader.h"
 #include "core/cell_page.h"
 
 struct GridWriter {
@@ -33,6 +34,9 @@ bool grid_full(const GridWriter& grid);
 int skip_unseen_cells(GridWriter& grid);
 // Cells the art has after the page is full: counted, not drawn.
 void pass_grid_cells(GridWriter& grid, std::uint64_t count);
+// The rest of the reader's bytes as cells, a character and an attribute each (as video memory
+// holds them), stored until the page is full and counted past it.
+void put_grid_cell_pairs(GridWriter& grid, ArtReader& reader);
 // The rows of cells the art has below the page's last usable row.
 std::uint32_t grid_rows_below(const GridWriter& grid);
 // What a grid's content lacks, as notes: none of its cells (no_cells), or fewer than the

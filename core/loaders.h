@@ -5,6 +5,7 @@
 #pragma once
 #include "core/art.h"
 #include "core/art_reader.h"
+#include "core/cursor_writer.h"
 
 inline constexpr int BINARY_TEXT_DEFAULT_COLUMNS = 80;  // 160 bytes a row
 
@@ -18,6 +19,24 @@ void load_xbin(ArtReader& reader, Art& art);
 void load_artworx(ArtReader& reader, Art& art);
 // iCE Draw: header with the art's extent, run-length coded cells, then font and palette.
 void load_ice_draw(ArtReader& reader, Art& art);
+// The BBS text formats (PCBoard, Avatar) draw with a cursor on a page as wide as their text,
+// byte after byte up to the end-of-file mark (1Ah), and give the art the rows the cursor reached.
+inline void begin_bbs_text(CursorWriter& cursor, Art& art) {
+    begin_cursor(cursor, start_art_page(art, text_page_columns(art)), NORMAL_ATTRIBUTE);
+}
+// The next byte of the text, or -1 at its end or at the end-of-file mark.
+inline int next_bbs_text_byte(ArtReader& reader) {
+    const int byte = reader.next_byte();
+    return byte == 0x1A ? -1 : byte;
+}
+inline void end_bbs_text(const CursorWriter& cursor, Art& art) {
+    art.width = art.page.columns();
+    art.height = cursor.rows_used;
+    art.drawn_height = last_drawn_row(cursor);
+    art.rows_below = drawn_rows_below(cursor);
+    art.attribute = cursor.attribute;
+}
+
 // PCBoard: text with @X colour codes, @CLS@, @POS:n@ and @CLREOL@.
 void load_pcboard(ArtReader& reader, Art& art);
 // Avatar/0: text with ^V commands, ^Y repeats and ^L.

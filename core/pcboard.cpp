@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr std::uint8_t END_OF_FILE_MARK = 0x1A;
 constexpr std::size_t LONGEST_CODE = 10;  // the bytes after "@" that a code can take: "POS:NNNNN@"
 
 int hex_digit(int byte) {
@@ -63,12 +62,8 @@ std::size_t take_code(CursorWriter& cursor, const std::uint8_t* after, std::size
 
 void load_pcboard(ArtReader& reader, Art& art) {
     CursorWriter cursor;
-    begin_cursor(cursor, start_art_page(art, text_page_columns(art)), NORMAL_ATTRIBUTE);
-    for (;;) {
-        const int byte = reader.next_byte();
-        if (byte < 0 || byte == END_OF_FILE_MARK) {
-            break;
-        }
+    begin_bbs_text(cursor, art);
+    for (int byte = next_bbs_text_byte(reader); byte >= 0; byte = next_bbs_text_byte(reader)) {
         if (byte != '@') {
             put_bbs_byte(cursor, static_cast<std::uint8_t>(byte));
             continue;
@@ -84,9 +79,5 @@ void load_pcboard(ArtReader& reader, Art& art) {
             put_bbs_character(cursor, '@');
         }
     }
-    art.width = art.page.columns();
-    art.height = cursor.rows_used;
-    art.drawn_height = last_drawn_row(cursor);
-    art.rows_below = drawn_rows_below(cursor);
-    art.attribute = cursor.attribute;
+    end_bbs_text(cursor, art);
 }

@@ -33,7 +33,7 @@ install(FILES completion/packview.bash DESTINATION ${CMAKE_INSTALL_DATADIR}/bash
 file(GLOB PACKVIEW_SAMPLES CONFIGURE_DEPENDS samples/*.LIT)
 install(FILES README.md LICENSE packaging/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
 # The pictures the README shows, at the place its links name.
-install(FILES docs/pictures/menu.png docs/pictures/viewer.png docs/pictures/page.png DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs/pictures)
+install(FILES docs/pictures/menu.png docs/pictures/viewer.png docs/pictures/page.png docs/pictures/site.png DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs/pictures)
 install(FILES ${PACKVIEW_SAMPLES} samples/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 
 if(TARGET packview_tests)

@@ -230,17 +230,6 @@ TEST(BatchRenderTest, CommandLineSaysWhatABatchNeeds) {
 
 // ---- Nothing written outside DIR, nothing left behind --------------------------------------
 
-// Bytes that do not compress.
-std::string noise(std::size_t count) {
-    std::string bytes(count, '\0');
-    std::uint32_t state = 12345;
-    for (char& c : bytes) {
-        state = state * 1103515245u + 12345u;
-        c = static_cast<char>(state >> 24);
-    }
-    return bytes;
-}
-
 // A link in the input is rendered where the link stands (its path taken as it is, never
 // resolved); a link already in DIR is not followed: the output it would lead out fails.
 TEST(BatchRenderTest, LinksInTheInputOrTheOutputAreNotFollowed) {
@@ -302,7 +291,7 @@ TEST(BatchRenderTest, LongNamesClashesAndLeftOutMembers) {
 
     const std::string whole = archive_support::archive_bytes(
         directory.path(), archive_support::Format::zip,
-        {{"f.ANS", "file"}, {"f.ANS.bin/g.ANS", "in a folder named as f.ANS's output"}, {"h.ANS", "h"}, {"z.ANS", noise(60'000)}});
+        {{"f.ANS", "file"}, {"f.ANS.bin/g.ANS", "in a folder named as f.ANS's output"}, {"h.ANS", "h"}, {"z.ANS", test_support::noise(60'000)}});
     directory.write("clash.zip", whole.substr(0, whole.size() - 2000));  // cut in z.ANS's data
     for (const std::string jobs : {"1", "8"}) {
         const fs::path out = directory / ("out" + jobs);

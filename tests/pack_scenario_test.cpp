@@ -488,16 +488,6 @@ TEST(PackScenarioTest, WhatAnArchiveLeavesOutIsSaid) {
 
 // ---- Archives that cannot be read ----------------------------------------------------------
 
-std::string random_bytes(std::size_t count) {
-    std::string bytes(count, '\0');
-    std::uint32_t state = 12345;
-    for (char& c : bytes) {
-        state = state * 1103515245u + 12345u;
-        c = static_cast<char>(state >> 24);
-    }
-    return bytes;
-}
-
 struct BrokenArchive {
     const char* label;
     std::string file;  // name in the holder folder
@@ -507,7 +497,7 @@ struct BrokenArchive {
 // Builds the broken archives of BROKEN in `holder`; false when a tool is missing.
 bool make_broken_archives(const TempDir& holder) {
     archive_support::write_archive(holder / "whole.zip", Format::zip,
-                                   {{"GOOD.ANS", "good"}, {"ART.ANS", std::string(30'000, 'a') + random_bytes(30'000)}});
+                                   {{"GOOD.ANS", "good"}, {"ART.ANS", std::string(30'000, 'a') + test_support::noise(30'000)}});
     const std::string whole = test_support::read_host_file(holder / "whole.zip");
     holder.write("truncated.zip", whole.substr(0, whole.size() * 2 / 3));
     std::string corrupt = whole;

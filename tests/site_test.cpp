@@ -304,8 +304,12 @@ TEST(SiteTest, TheViewerLinksComeWithThePagesFilesAndAreLeftOutWithoutThem) {
     expect_links_inside(site);
 
     // The binary alone: one line says so, and no page links to a viewer.
+    fs::create_directories(directory / "alone/bin");
+    fs::copy_file(PACKVIEW_BINARY, directory / "alone/bin/packview");
+    fs::permissions(directory / "alone/bin/packview", fs::perms::owner_all);
     const fs::path bare = directory / "bare";
-    const test_support::RunResult without = run_packview({"--site", packs.folder.string(), "-o", bare.string()});
+    const test_support::RunResult without = test_support::run_command(
+        {(directory / "alone/bin/packview").string(), "--site", packs.folder.string(), "-o", bare.string()});
     EXPECT_EQ(without.status, 0) << without.err;
     EXPECT_NE(without.err.find("the site has no viewer or player links"), std::string::npos) << without.err;
     for (const std::string& name : files_under(bare)) {

@@ -60,6 +60,17 @@ inline std::string repeat(const std::string& text, int times) {
     return out;
 }
 
+// Bytes that do not compress, the same each run.
+inline std::string noise(std::size_t count) {
+    std::string bytes(count, '\0');
+    std::uint32_t state = 12345;
+    for (char& c : bytes) {
+        state = state * 1103515245u + 12345u;
+        c = static_cast<char>(state >> 24);
+    }
+    return bytes;
+}
+
 inline std::string read_host_file(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());

@@ -177,17 +177,20 @@ void TerminalHost::wait_until_screen_fits(const DisplayFrame& frame) {
     }
 }
 
+ssize_t TerminalHost::read_terminal(unsigned char* bytes, std::size_t size) {
+    ssize_t count = 0;
+    do {
+        count = read(session_.terminal_fd(), bytes, size);
+    } while (count < 0 && errno == EINTR);
+    if (count > 0) {
+        last_input_ = Clock::now();
+    }
+    return count;
+}
+
 void TerminalHost::read_notice_input() {
     unsigned char bytes[INPUT_CHUNK];
-    for (;;) {
-        const ssize_t count = read(session_.terminal_fd(), bytes, sizeof bytes);
-        if (count < 0 && errno == EINTR) {
-            continue;
-        }
-        if (count <= 0) {
-            break;
-        }
-        last_input_ = Clock::now();
+    for (ssize_t count = 0; (count = read_terminal(bytes, sizeof bytes)) > 0;) {
         for (ssize_t i = 0; i < count && !leaving_; ++i) {
             take_notice_keys(decoder_.feed(bytes[i]));
         }
@@ -256,14 +259,10 @@ int TerminalHost::read_input() {
     int delivered = 0;
     unsigned char bytes[INPUT_CHUNK];
     for (int chunk = 0; chunk < INPUT_CHUNKS_PER_CALL; ++chunk) {
-        const ssize_t count = read(session_.terminal_fd(), bytes, sizeof bytes);
-        if (count < 0 && errno == EINTR) {
-            continue;
-        }
+        const ssize_t count = read_terminal(bytes, sizeof bytes);
         if (count <= 0) {
             break;
         }
-        last_input_ = Clock::now();
         for (ssize_t i = 0; i < count; ++i) {
             delivered += deliver(decoder_.feed(bytes[i]));
         }

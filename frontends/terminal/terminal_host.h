@@ -1,6 +1,9 @@
 // The terminal frontend: the emulated screen in the user's terminal, keys from its input.
 #pragma once
+#include <sys/types.h>
+
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -72,6 +75,9 @@ private:
     // are dropped.
     void take_notice_keys(const DecodedKeys& keys);
     void read_notice_input();
+    // What the terminal has sent, into `bytes` (an interrupted read is tried again): the count, 0
+    // or less when nothing more is there. Input that comes is timed (last_input_).
+    ssize_t read_terminal(unsigned char* bytes, std::size_t size);
     bool flush_pending_output();
     void drain_pending_output();
     void note_resize();

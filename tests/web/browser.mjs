@@ -4,7 +4,7 @@ import { createServer } from 'node:http';
 import { delimiter, extname, join } from 'node:path';
 
 const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.mjs': 'text/javascript', '.wasm': 'application/wasm',
-  '.json': 'application/json' };
+  '.json': 'application/json', '.css': 'text/css', '.png': 'image/png' };
 
 // Serves the web build in `folder` on a free loopback port, until t's end; resolves to its address.
 // `routes` answers paths of its own: {'/path': (request, response) => ...}; `asked` collects the

@@ -4,7 +4,7 @@
 set(PACKVIEW_WEB_BUILD "" CACHE PATH "A WebAssembly build of packview whose tests to run (empty: none)")
 if(PACKVIEW_WEB_BUILD)
   find_program(PACKVIEW_NODE node REQUIRED)
-  foreach(name IN ITEMS headless_snapshots page gallery)
+  foreach(name IN ITEMS headless_snapshots page gallery site)
     add_test(NAME web_${name} COMMAND ${PACKVIEW_NODE} --test ${CMAKE_SOURCE_DIR}/tests/web/${name}.test.mjs)
     set_tests_properties(web_${name} PROPERTIES TIMEOUT 300 ENVIRONMENT
       "PACKVIEW_BINARY=${PACKVIEW_BINARY_UNDER_TEST};PACKVIEW_WEB_BUILD=${PACKVIEW_WEB_BUILD};PACKVIEW_SOURCE_DIR=${CMAKE_SOURCE_DIR}")

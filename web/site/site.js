@@ -55,7 +55,7 @@
     thumb.append(picture);
     const caption = element('span', 'caption');
     caption.append(element('span', 'title', file.title || file.name));
-    caption.append(element('span', 'line', [file.author, file.group].filter(Boolean).join(' · ') || '\u00a0'));
+    caption.append(element('span', 'line', [...new Set([file.author, file.group].filter(Boolean))].join(' · ') || '\u00a0'));
     caption.append(element('span', 'line pack-name', `${file.pack} · ${file.path}`));
     link.append(thumb, caption);
     item.append(link);
