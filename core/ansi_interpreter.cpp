@@ -325,9 +325,9 @@ struct PageWriterEvents {
             while (end - p >= 16 && column + 15 <= columns) {
                 const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
                 const unsigned below = ansi_parse::bytes_below_space(bytes);
-                note_drawn_row(w);  // before the stores, which may alias the writer
                 std::uint8_t* cell = w.row_cells + (column - 1) * CELL_BYTES;
                 if (below == 0) {
+                    note_drawn_row(w);  // before the stores, which may alias the writer
                     _mm_storeu_si128(reinterpret_cast<__m128i*>(cell), _mm_unpacklo_epi8(bytes, attributes));
                     _mm_storeu_si128(reinterpret_cast<__m128i*>(cell + 16), _mm_unpackhi_epi8(bytes, attributes));
                     p += 16;
@@ -339,6 +339,9 @@ struct PageWriterEvents {
                     continue;
                 }
                 const auto count = static_cast<unsigned>(__builtin_ctz(below));
+                if (count != 0) {
+                    note_drawn_row(w);  // a row on which a sequence follows at once has nothing drawn
+                }
                 cursor_detail::store_leading_cells(cell, bytes, attributes, count);
                 p += count;
                 column += count;  // no wrap: the row had room for sixteen

@@ -431,11 +431,14 @@ TEST(AnsiSplitTest, SameDrawingWholeOrInPieces) {
     }
 }
 
-// A run that ends where it wraps has drawn on its own row only.
+// A run that ends where it wraps has drawn on its own row only, whether a line break or a
+// sequence of sixteen bytes or more follows it.
 TEST(AnsiSplitTest, RunEndingAtTheLastColumnDrawsNoFurtherRow) {
-    for (const int length : {16, 80, 160}) {
-        const Drawn drawn = draw_in_pieces(repeat("x", length) + "\r\n", AnsiCodes::lit, 1000);
-        EXPECT_EQ(drawn.drawn, (length + 79) / 80) << length;
+    for (const char* after : {"\r\n", "\x1b[1;31;41;5;7;0m\r\n"}) {
+        for (const int length : {16, 80, 160}) {
+            const Drawn drawn = draw_in_pieces(repeat("x", length) + after, AnsiCodes::lit, 1000);
+            EXPECT_EQ(drawn.drawn, (length + 79) / 80) << length << " then " << testing::PrintToString(after);
+        }
     }
 }
 
