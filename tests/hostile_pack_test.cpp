@@ -423,6 +423,18 @@ class HostileTerminalTest : public ::testing::TestWithParam<TerminalCase> {};
 
 // Everything written to the terminal is packview's own: its CSI sequences, reverse index, CR,
 // LF, BEL and UTF-8 glyphs. No name, label or art byte reaches the terminal as it is.
+
+// An ended session: exit status 0, no fault of the terminal, and its screen left once, at the
+// end: no byte of the file took the terminal out of it.
+void expect_left_cleanly(PtyChild& child) {
+    EXPECT_TRUE(pty_support::exited_with(child.status(), 0)) << pty_support::describe_status(child.status());
+    for (const std::string& fault : child.screen().faults()) {
+        ADD_FAILURE() << fault;
+    }
+    EXPECT_EQ(child.screen().sequences().alternate_screen_exits(), 1);
+    EXPECT_EQ(child.screen().sequences().sequences_after_leaving(), 0);
+}
+
 TEST_P(HostileTerminalTest, OnlyPackviewsOwnSequencesReachTheTerminal) {
     const TerminalCase& c = GetParam();
     TempDir pack;
@@ -451,13 +463,7 @@ TEST_P(HostileTerminalTest, OnlyPackviewsOwnSequencesReachTheTerminal) {
     }
     child.type("\x1b");
     ASSERT_TRUE(child.wait_exit(STEP_LIMIT_MS)) << "still running";
-    EXPECT_TRUE(pty_support::exited_with(child.status(), 0)) << pty_support::describe_status(child.status());
-    for (const std::string& fault : child.screen().faults()) {
-        ADD_FAILURE() << fault;
-    }
-    // Left once, at the end: no byte of the pack took the terminal out of its screen.
-    EXPECT_EQ(child.screen().sequences().alternate_screen_exits(), 1);
-    EXPECT_EQ(child.screen().sequences().sequences_after_leaving(), 0);
+    expect_left_cleanly(child);
     EXPECT_TRUE(child.screen().normal_shows(BANNER));
 }
 
@@ -512,12 +518,7 @@ TEST(HostilePlaybackTest, OnlyPackviewsOwnSequencesReachTheTerminal) {
         child.read_for(300);
         child.type("x");
         ASSERT_TRUE(child.wait_exit(STEP_LIMIT_MS)) << "still running";
-        EXPECT_TRUE(pty_support::exited_with(child.status(), 0)) << pty_support::describe_status(child.status());
-        for (const std::string& fault : child.screen().faults()) {
-            ADD_FAILURE() << fault;
-        }
-        EXPECT_EQ(child.screen().sequences().alternate_screen_exits(), 1);
-        EXPECT_EQ(child.screen().sequences().sequences_after_leaving(), 0);
+        expect_left_cleanly(child);
     }
 }
 
